@@ -1,0 +1,198 @@
+#include "files.h"
+
+#include <algorithm>
+#include <cwchar>
+
+std::wstring FormatNumber(uint64_t value) {
+    wchar_t digits[21];
+    wchar_t* p = digits + 20;
+    *p = L'\0';
+    do {
+        *--p = static_cast<wchar_t>(L'0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    return p;
+}
+
+std::wstring FormatLocalTime(const wchar_t* format) {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    wchar_t buffer[64] = {};
+    _snwprintf(buffer, 63, format, unsigned(now.wYear), unsigned(now.wMonth), unsigned(now.wDay),
+               unsigned(now.wHour), unsigned(now.wMinute), unsigned(now.wSecond));
+    return buffer;
+}
+
+std::wstring Utf8ToWide(const std::string& text) {
+    if (text.empty()) return {};
+    int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
+    if (length <= 0) return {};
+    std::wstring wide(size_t(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), wide.data(), length);
+    return wide;
+}
+
+std::string WideToUtf8(const std::wstring& text) {
+    if (text.empty()) return {};
+    int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0,
+                                     nullptr, nullptr);
+    if (length <= 0) return {};
+    std::string narrow(size_t(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), narrow.data(), length, nullptr,
+                        nullptr);
+    return narrow;
+}
+
+std::wstring DescribeWindowsError(DWORD code) {
+    wchar_t buffer[512] = {};
+    // WinHTTP's codes have their texts in winhttp.dll; only look there when it is already loaded.
+    FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_FROM_HMODULE |
+                       FORMAT_MESSAGE_IGNORE_INSERTS,
+                   GetModuleHandleW(L"winhttp.dll"), code, 0, buffer, 512, nullptr);
+    std::wstring text = buffer;
+    while (!text.empty() &&
+           (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) {
+        text.pop_back();
+    }
+    return text + L" (" + FormatNumber(uint32_t(code)) + L")";
+}
+
+std::string ToLowerAscii(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    }
+    return text;
+}
+
+std::wstring JoinPath(const std::wstring& folder, const std::wstring& name) {
+    if (!folder.empty() && folder.back() == L'\\') return folder + name;
+    return folder + L"\\" + name;
+}
+
+std::wstring ParentFolder(const std::wstring& path) {
+    size_t slash = path.rfind(L'\\');
+    if (slash == std::wstring::npos) return {};
+    // Keep the root of a drive: the parent of C:\Games is C:\, not C:.
+    if (slash == 2 && path[1] == L':') return path.substr(0, 3);
+    return path.substr(0, slash);
+}
+
+std::wstring FileNamePart(const std::wstring& path) {
+    size_t slash = path.rfind(L'\\');
+    if (slash == std::wstring::npos) return path;
+    return path.substr(slash + 1);
+}
+
+bool FileExists(const std::wstring& path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool MakeFolders(const std::wstring& path) {
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    std::wstring parent = ParentFolder(path);
+    if (parent.empty() || parent == path) return false;
+    if (!MakeFolders(parent)) return false;
+    if (CreateDirectoryW(path.c_str(), nullptr)) return true;
+    return GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+bool StatFile(const std::wstring& path, FileInfo& info) {
+    ScopedHandle file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file.Valid()) {
+        DWORD code = GetLastError();
+        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return false;
+        throw Error(L"Can't check " + path + L": " + DescribeWindowsError(code));
+    }
+    BY_HANDLE_FILE_INFORMATION data;
+    if (!GetFileInformationByHandle(file.Get(), &data)) {
+        DWORD code = GetLastError();
+        throw Error(L"Can't check " + path + L": " + DescribeWindowsError(code));
+    }
+    info.isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    info.size = (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    info.lastWrite =
+        (uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+    return true;
+}
+
+FileInfo StatExistingFile(const std::wstring& path) {
+    FileInfo info;
+    if (!StatFile(path, info)) throw Error(L"This file has gone missing: " + path);
+    return info;
+}
+
+void DeleteFileIfPresent(const std::wstring& path) {
+    if (DeleteFileW(path.c_str())) return;
+    DWORD code = GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return;
+    throw Error(L"Can't delete " + path + L": " + DescribeWindowsError(code));
+}
+
+void TouchFile(const std::wstring& path) {
+    ScopedHandle file(CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr));
+    if (!file.Valid()) {
+        DWORD code = GetLastError();
+        throw Error(L"Can't change the date on " + path + L": " + DescribeWindowsError(code));
+    }
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    if (!SetFileTime(file.Get(), nullptr, nullptr, &now)) {
+        DWORD code = GetLastError();
+        throw Error(L"Can't change the date on " + path + L": " + DescribeWindowsError(code));
+    }
+}
+
+namespace {
+
+// Writes all bytes to a new or truncated file; false when the open, a write or the close failed.
+bool WriteWholeFile(const std::wstring& path, const std::string& bytes) {
+    HANDLE raw = CreateFileW(path.c_str(), GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (raw == INVALID_HANDLE_VALUE) return false;
+    ScopedHandle file(raw);
+    size_t done = 0;
+    while (done < bytes.size()) {
+        DWORD chunk = DWORD(std::min<size_t>(bytes.size() - done, 1u << 20));
+        DWORD written = 0;
+        if (!WriteFile(file.Get(), bytes.data() + done, chunk, &written, nullptr) || written == 0)
+            return false;
+        done += written;
+    }
+    return CloseHandle(file.Release()) != 0;
+}
+
+}  // namespace
+
+void SaveFileSafely(const std::wstring& path, const std::string& bytes) {
+    std::wstring temporary = path + L".tmp";
+    if (!WriteWholeFile(temporary, bytes)) {
+        throw Error(L"Can't write " + temporary +
+                    L". Check that the disk isn't full and the game folder isn't read-only.");
+    }
+    if (!MoveFileExW(temporary.c_str(), path.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        DWORD code = GetLastError();
+        throw Error(L"Can't save " + path + L": " + DescribeWindowsError(code));
+    }
+}
+
+std::string ReadWholeFile(const std::wstring& path) {
+    ScopedHandle file(CreateFileW(path.c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.Valid()) return {};
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr) || got == 0) break;
+        bytes.append(buffer, got);
+    }
+    return bytes;
+}
