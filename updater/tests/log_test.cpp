@@ -176,7 +176,13 @@ TEST(Log, LosesTheLineSilentlyWhenTheLogCannotBeWritten) {
         ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
         OpenLog(path);
         EXPECT_NO_THROW(LogLine(L"Started version 2"));
-        EXPECT_EQ(ReadWholeFile(path), old);
+        // Wine running as a privileged user lets writes into read-only files through.
+        ScopedHandle probe(CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
+                                       OPEN_EXISTING, 0, nullptr));
+        if (probe.Valid())
+            GTEST_LOG_(INFO) << "this system writes into read-only files; content not checked";
+        else
+            EXPECT_EQ(ReadWholeFile(path), old);
     }
     {
         SCOPED_TRACE("log held exclusively by another program");
