@@ -1,0 +1,144 @@
+#include "file_manager.h"
+
+#include "log.h"
+#include "paths.h"
+#include "text.h"
+
+#include <zip.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+struct ZipCloser {
+    void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+
+struct DataPack {
+    std::string path;
+    std::unique_ptr<zip_t, ZipCloser> archive;
+};
+
+std::vector<DataPack>& Packs()
+{
+    static std::vector<DataPack> packs;
+    return packs;
+}
+
+bool ReadLooseFile(const std::string& enginePath, std::vector<uint8_t>& out)
+{
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(ToHostPath(enginePath).c_str(), "rb"),
+                                               std::fclose);
+    if (!file)
+        return false;
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[65536];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof(chunk), file.get())) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    if (std::ferror(file.get()))
+        return false;
+    out = std::move(bytes);
+    return true;
+}
+
+bool ReadPackEntry(zip_t* archive, const std::string& engineName, std::vector<uint8_t>& out)
+{
+    // Entry names inside a ZIP use forward slashes.
+    std::string entry = engineName;
+    std::replace(entry.begin(), entry.end(), '\\', '/');
+    zip_int64_t index = zip_name_locate(archive, entry.c_str(), ZIP_FL_NOCASE);
+    if (index < 0)
+        return false;
+    zip_stat_t stat;
+    if (zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &stat) != 0 ||
+        !(stat.valid & ZIP_STAT_SIZE))
+        return false;
+    zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0);
+    if (!file)
+        return false;
+    std::vector<uint8_t> bytes(static_cast<size_t>(stat.size));
+    zip_int64_t got = bytes.empty() ? 0 : zip_fread(file, bytes.data(), bytes.size());
+    zip_fclose(file);
+    if (got != static_cast<zip_int64_t>(bytes.size()))
+        return false;
+    out = std::move(bytes);
+    return true;
+}
+
+}  // namespace
+
+bool FileManager::LoadDataFile(const std::string& packPath)
+{
+    int error = 0;
+    zip_t* archive = zip_open(ToHostPath(packPath).c_str(), ZIP_RDONLY, &error);
+    if (!archive) {
+        zip_error_t zipError;
+        zip_error_init_with_code(&zipError, error);
+        WriteLogF("FileManager::LoadDataFile", " - Can't open data pack<%s>, error<%s>.\n",
+                  packPath.c_str(), zip_error_strerror(&zipError));
+        zip_error_fini(&zipError);
+        return false;
+    }
+    Packs().push_back(DataPack{packPath, std::unique_ptr<zip_t, ZipCloser>(archive)});
+    return true;
+}
+
+bool FileManager::InitDataFiles(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    std::vector<std::string> names;
+    std::error_code error;
+    for (fs::directory_iterator it(ToHostPath(folder), error), end; !error && it != end;
+         it.increment(error)) {
+        std::string name = it->path().filename().string();
+        if (LowerAscii(it->path().extension().string()) == ".zip" && it->is_regular_file(error))
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    bool all = true;
+    std::string prefix = folder.empty() || folder.back() == '\\' ? folder : folder + "\\";
+    for (const std::string& name : names)
+        all = LoadDataFile(prefix + name) && all;
+    return all;
+}
+
+void FileManager::ClearDataFiles()
+{
+    Packs().clear();
+}
+
+bool FileManager::LoadFile(const std::string& name, int pathType)
+{
+    data.clear();
+    if (name.empty() || pathType < 0 || pathType >= PATH_TYPE_COUNT)
+        return false;
+    std::string relative = NormalizePath(std::string(GetPathTypeFolder(pathType)) + name);
+    if (ReadLooseFile(NormalizePath(GetDataPath(pathType) + relative), data))
+        return true;
+    for (DataPack& pack : Packs())
+        if (ReadPackEntry(pack.archive.get(), relative, data))
+            return true;
+    return false;
+}
+
+void FileManager::AppendOutText(std::string_view text)
+{
+    outBuf.append(text);
+}
+
+bool FileManager::SaveOutBufToFile(const std::string& name, int pathType)
+{
+    if (pathType < 0 || pathType >= PATH_TYPE_COUNT)
+        return false;
+    std::string path = GetDataPath(pathType) + GetPathTypeFolder(pathType) + name;
+    FILE* file = std::fopen(ToHostPath(path).c_str(), "wb");
+    if (!file)
+        return false;
+    bool written = std::fwrite(outBuf.data(), 1, outBuf.size(), file) == outBuf.size();
+    bool closed = std::fclose(file) == 0;
+    return written && closed;
+}

@@ -1,0 +1,40 @@
+// The engine's file manager: reads files of a path type from loose files first, then from the
+// registered data packs (ZIP archives), and writes an output buffer to a file.
+//
+// Glossary
+//   FileManager::LoadDataFile(pack)   registers a data pack (engine path); searched in order
+//   FileManager::InitDataFiles(dir)   registers every "*.zip" in dir, in name order
+//   FileManager::ClearDataFiles()     forgets every pack
+//   LoadFile(name, pathType)          loose `GetDataPath(pt)+folder+name`, else the first pack
+//                                     holding `folder+name` (letter case ignored in packs)
+//   GetBuf/GetFsize                   the bytes of the last LoadFile
+//   AppendOutText(text)               grows the output buffer, bytes taken literally
+//   SaveOutBufToFile(name, pathType)  writes the output buffer to the file, creating or
+//                                     truncating it; false when it cannot be opened or fully
+//                                     written
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class FileManager {
+public:
+    static bool LoadDataFile(const std::string& packPath);
+    static bool InitDataFiles(const std::string& folder);
+    static void ClearDataFiles();
+
+    bool LoadFile(const std::string& name, int pathType);
+    const uint8_t* GetBuf() const { return data.data(); }
+    uint32_t GetFsize() const { return static_cast<uint32_t>(data.size()); }
+    const std::vector<uint8_t>& GetData() const { return data; }
+
+    void AppendOutText(std::string_view text);
+    const std::string& GetOutBuf() const { return outBuf; }
+    bool SaveOutBufToFile(const std::string& name, int pathType);
+
+private:
+    std::vector<uint8_t> data;
+    std::string outBuf;
+};

@@ -1,0 +1,68 @@
+// The engine's game-options block: one process-wide instance, `GameOpt`.
+//
+// Glossary
+//   GameOptions  the block's type; every field carries the engine's default before the entry runs
+//   GameOpt      the one instance (engine/game_options.cpp); single-threaded, written at start-up
+//
+// Field names are the names the engine's script interface registers with a "__" prefix
+// ("uint __TextDelay" is `TextDelay`). Sizes: `ScreenWidth`/`ScreenHeight` are interface pixels;
+// the real (window) size is the product's `RealScreenWidth`/`RealScreenHeight`
+// (drossmoor/options.h).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct GameOptions {
+    // Read by the client options (drossmoor/options.cpp), in the order they are read.
+    bool OpenGLDebug = false;
+    bool AssimpLogging = false;
+    bool FullScr = false;
+    bool VSync = false;
+    int Light = 20;
+    uint32_t ScrollDelay = 10;
+    int ScrollStep = 12;
+    uint32_t TextDelay = 3000;
+    uint32_t DamageHitDelay = 0;
+    int ScreenWidth = 800;
+    int ScreenHeight = 600;
+    bool SpritesFiltering = false;
+    int MultiSampling = 0;
+    bool AlwaysOnTop = false;
+    int FlushVal = 50;
+    int BaseTex = 1024;
+    int FixedFPS = 100;
+    bool MsgboxInvert = false;
+    bool MessNotify = true;
+    bool SoundNotify = false;
+    uint32_t Port = 4000;
+    uint32_t ProxyType = 0;
+    uint32_t ProxyPort = 8080;
+    bool AlwaysRun = false;
+    uint8_t DefaultCombatMode = 0;
+    int IndicatorType = 0;
+    uint32_t DoubleClickTime = 0;
+    int CombatMessagesType = 0;
+    uint32_t Animation3dFPS = 10;
+    uint32_t Animation3dSmoothTime = 0;
+    bool HelpInfo = false;      // presence switch "-HelpInfo"
+    bool DebugInfo = false;     // presence switch "-DebugInfo"
+    bool DebugNet = false;      // presence switch "-DebugNet"
+    bool DebugSprites = false;  // presence switch "-DebugSprites"
+    std::string DaDataPath = "data";  // normalised engine path, no trailing backslash
+    std::string Host = "localhost";
+    std::string ProxyHost = "localhost";
+    std::string ProxyUser;
+    std::string ProxyPass;
+    std::string Name;
+    std::string KeyboardRemap;
+
+    // Interface-pixel mouse position and the map view; the options do not read these.
+    int MouseX = 0;
+    int MouseY = 0;
+    float SpritesZoom = 1.0f;
+    float SpritesZoomMin = 0.1f;
+    float SpritesZoomMax = 10.0f;
+};
+
+extern GameOptions GameOpt;

@@ -1,0 +1,70 @@
+#include "paths.h"
+
+#include "game_options.h"
+
+#include <vector>
+
+const char* GetPathTypeFolder(int pathType)
+{
+    switch (pathType) {
+    case PT_ROOT: return "";
+    case PT_ART_CRITTERS: return "art\\critters\\";
+    case PT_ART_INTRFACE: return "art\\intrface\\";
+    case PT_SERVER_SCRIPTS: return "scripts\\";
+    case PT_CACHE: return "cache\\";
+    case PT_SCRIPTS: return "scripts\\";
+    default: return "";
+    }
+}
+
+std::string GetDataPath(int pathType)
+{
+    if (pathType == PT_ROOT)
+        return ".\\";
+    return GameOpt.DaDataPath + "\\";
+}
+
+std::string NormalizePath(std::string_view path)
+{
+    auto isSeparator = [](char c) { return c == '/' || c == '\\'; };
+    std::vector<std::string_view> kept;
+    size_t begin = 0;
+    while (begin <= path.size()) {
+        size_t end = begin;
+        while (end < path.size() && !isSeparator(path[end]))
+            ++end;
+        std::string_view part = path.substr(begin, end - begin);
+        bool folderBefore = !kept.empty() && kept.back() != ".." && kept.back().back() != ':';
+        if (part.empty() || part == ".") {
+            // dropped
+        } else if (part == ".." && folderBefore) {
+            kept.pop_back();
+        } else {
+            kept.push_back(part);
+        }
+        begin = end + 1;
+    }
+
+    std::string result;
+    if (!path.empty() && isSeparator(path.front()))
+        result += '\\';
+    for (size_t i = 0; i < kept.size(); ++i) {
+        if (i)
+            result += '\\';
+        result += kept[i];
+    }
+    if (!kept.empty() && isSeparator(path.back()))
+        result += '\\';
+    return result;
+}
+
+std::string ToHostPath(std::string_view enginePath)
+{
+    std::string host(enginePath);
+#if !defined(_WIN32)
+    for (char& c : host)
+        if (c == '\\')
+            c = '/';
+#endif
+    return host;
+}

@@ -1,0 +1,28 @@
+// Engine paths and path types.
+//
+// Glossary
+//   engine path        a path as the engine writes it: backslash-separated, relative to the
+//                      working folder unless it says otherwise
+//   path type          a number that selects a folder under a data path (PT_ROOT = the working
+//                      folder itself); GetPathTypeFolder gives the folder, "" for unknown types
+//   GetDataPath        the folder a path type's files live under: ".\\" for PT_ROOT, else
+//                      `GameOpt.DaDataPath` + "\\"
+//   NormalizePath      slashes become backslashes, "." parts go, "folder\\.." folds away
+//   ToHostPath         an engine path in the host's separators; use only where the OS is called
+#pragma once
+
+#include <string>
+#include <string_view>
+
+constexpr int PT_ROOT = 0;
+constexpr int PT_ART_CRITTERS = 3;
+constexpr int PT_ART_INTRFACE = 4;
+constexpr int PT_SERVER_SCRIPTS = 18;
+constexpr int PT_CACHE = 23;
+constexpr int PT_SCRIPTS = 37;
+constexpr int PATH_TYPE_COUNT = 50;
+
+const char* GetPathTypeFolder(int pathType);
+std::string GetDataPath(int pathType);
+std::string NormalizePath(std::string_view path);
+std::string ToHostPath(std::string_view enginePath);

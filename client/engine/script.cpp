@@ -1,0 +1,143 @@
+#include "script.h"
+
+#include "log.h"
+#include "paths.h"
+
+#include <angelscript.h>
+#include <angelscript/scriptarray.h>
+#include <angelscript/scriptstdstring.h>
+
+using namespace AngelScript;
+
+namespace {
+
+asIScriptEngine* engine = nullptr;
+int registrationErrors = 0;
+std::string lastError;
+int scriptPathType = PT_SERVER_SCRIPTS;
+
+void MessageCallback(const asSMessageInfo* message, void*)
+{
+    const char* kind = message->type == asMSGTYPE_ERROR     ? "error"
+                       : message->type == asMSGTYPE_WARNING ? "warning"
+                                                            : "info";
+    WriteLog("Script %s: %s (%d, %d): %s.\n", kind, message->section, message->row, message->col,
+             message->message);
+}
+
+}  // namespace
+
+namespace Script {
+
+bool Init()
+{
+    if (engine)
+        return true;
+    engine = asCreateScriptEngine();
+    if (!engine) {
+        WriteLogF("Script::Init", " - asCreateScriptEngine fail.\n");
+        return false;
+    }
+    registrationErrors = 0;
+    engine->SetMessageCallback(asFUNCTION(MessageCallback), nullptr, asCALL_CDECL);
+    RegisterStdString(engine);
+    RegisterScriptArray(engine, true);
+    return true;
+}
+
+void Finish()
+{
+    if (engine)
+        engine->ShutDownAndRelease();
+    engine = nullptr;
+    scriptPathType = PT_SERVER_SCRIPTS;
+}
+
+asIScriptEngine* GetEngine()
+{
+    return engine;
+}
+
+bool RegisterGlobalFunction(const char* declaration, void (*function)())
+{
+    int result = engine ? engine->RegisterGlobalFunction(declaration, asFUNCTION(function), asCALL_CDECL)
+                        : asERROR;
+    if (result < 0) {
+        ++registrationErrors;
+        WriteLogF("Script::RegisterGlobalFunction", " - Register<%s> fail, error<%d>.\n", declaration,
+                  result);
+        return false;
+    }
+    return true;
+}
+
+int GetRegistrationErrors()
+{
+    return registrationErrors;
+}
+
+asIScriptModule* BuildModule(const char* name, const std::string& source)
+{
+    if (!engine)
+        return nullptr;
+    asIScriptModule* module = engine->GetModule(name, asGM_ALWAYS_CREATE);
+    if (module->AddScriptSection(name, source.data(), source.size()) < 0 || module->Build() < 0) {
+        WriteLogF("Script::BuildModule", " - Build of module<%s> fail.\n", name);
+        module->Discard();
+        return nullptr;
+    }
+    return module;
+}
+
+bool RunFunction(asIScriptModule* module, const char* declaration)
+{
+    asIScriptFunction* function = module ? module->GetFunctionByDecl(declaration) : nullptr;
+    if (!function) {
+        WriteLogF("Script::RunFunction", " - Function<%s> not found.\n", declaration);
+        return false;
+    }
+    asIScriptContext* context = engine->CreateContext();
+    if (!context)
+        return false;
+    bool done = false;
+    if (context->Prepare(function) >= 0) {
+        int result = context->Execute();
+        done = result == asEXECUTION_FINISHED;
+        if (result == asEXECUTION_EXCEPTION)
+            WriteLogF("Script::RunFunction", " - Script exception<%s>, function<%s>, line<%d>.\n",
+                      context->GetExceptionString(), context->GetExceptionFunction()->GetDeclaration(),
+                      context->GetExceptionLineNumber());
+    }
+    context->Release();
+    return done;
+}
+
+void RaiseError(const char* engineFunctionName, const std::string& message)
+{
+    lastError = message;
+    asIScriptContext* context = asGetActiveContext();
+    asIScriptFunction* caller = context ? context->GetFunction() : nullptr;
+    if (caller)
+        WriteLogF(engineFunctionName, " - Script error<%s>, module<%s>, function<%s>, line<%d>.\n",
+                  message.c_str(), caller->GetModuleName() ? caller->GetModuleName() : "",
+                  caller->GetDeclaration(), context->GetLineNumber());
+    else
+        WriteLogF(engineFunctionName, " - Script error<%s>.\n", message.c_str());
+}
+
+const std::string& GetLastError()
+{
+    return lastError;
+}
+
+void SetScriptPathType(int pathType)
+{
+    scriptPathType = pathType;
+}
+
+int GetScriptPathType()
+{
+    return scriptPathType;
+}
+
+}  // namespace Script

@@ -1,0 +1,47 @@
+// The engine's script host on AngelScript, with the standard string and array add-ons.
+//
+// Glossary
+//   Script::Init / Finish          create and release the script engine (string, array add-ons)
+//   Script::GetEngine              the engine object, null before Init
+//   Script::RegisterGlobalFunction registers a native function under its declaration; a
+//                                  failure is logged and counted in GetRegistrationErrors
+//   Script::BuildModule            compiles a module from text; compile messages go to the log
+//   Script::RunFunction            runs a function of a module by declaration; false on failure
+//   Script::RaiseError             the engine's way with a script function's failure: stores the
+//                                  message as the last script-error text and logs it under the
+//                                  function's engine name (with the calling script's place)
+//   Script::GetLastError           the last script-error text
+//   Script::SetScriptPathType      the path type of compiled scripts and plug-ins (18 at start)
+#pragma once
+
+#include <string>
+
+namespace AngelScript {
+class asIScriptEngine;
+class asIScriptModule;
+}  // namespace AngelScript
+
+namespace Script {
+
+bool Init();
+void Finish();
+AngelScript::asIScriptEngine* GetEngine();
+
+bool RegisterGlobalFunction(const char* declaration, void (*function)());
+template <typename F>
+bool RegisterGlobal(const char* declaration, F* function)
+{
+    return RegisterGlobalFunction(declaration, reinterpret_cast<void (*)()>(function));
+}
+int GetRegistrationErrors();
+
+AngelScript::asIScriptModule* BuildModule(const char* name, const std::string& source);
+bool RunFunction(AngelScript::asIScriptModule* module, const char* declaration);
+
+void RaiseError(const char* engineFunctionName, const std::string& message);
+const std::string& GetLastError();
+
+void SetScriptPathType(int pathType);
+int GetScriptPathType();
+
+}  // namespace Script

@@ -1,0 +1,61 @@
+// The client's one platform layer: every OS-specific call of the client goes through here.
+// Implementations: win32/platform_win32.cpp and posix/platform_posix.cpp (SDL2, dlopen);
+// library.cpp holds what both share.
+//
+// Glossary
+//   Utf8ToUtf16         the whole NUL-terminated text into a buffer of `units` UTF-16 units,
+//                       terminator included; invalid bytes become U+FFFD as Windows' conversion
+//                       without flags does; returns the units written (terminator counted) or 0
+//                       when the text does not fit
+//   ShowMessageBoxOk    modal box, no owner, OK only, no icon; returns when it is closed
+//   DisplayMode         one mode of the primary display (pixels, bits per pixel, refresh rate)
+//   ListDisplayModes    the primary display's modes, as the OS lists them
+//   Library             a loaded native library; move-only, unloads when it goes
+//   Library::Open       loads a library by its host path; empty Library on failure
+//   Library::Find       an exported symbol's address, null when not exported
+//   LastLibraryError    the OS error code of the last failed open, in decimal
+//   ProgramFilePath     the running program's own file, host path
+//   DebugOutput         the debugger output (OutputDebugString; stderr elsewhere)
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace Platform {
+
+int Utf8ToUtf16(const char* text, char16_t* out, int units);
+void ShowMessageBoxOk(const char16_t* text, const char16_t* caption);
+
+struct DisplayMode {
+    int width = 0;
+    int height = 0;
+    int bitsPerPixel = 0;
+    int refreshRate = 0;
+};
+std::vector<DisplayMode> ListDisplayModes();
+
+class Library {
+public:
+    Library() = default;
+    ~Library();
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
+    Library(Library&& other) noexcept : handle(other.handle) { other.handle = nullptr; }
+    Library& operator=(Library&& other) noexcept;
+
+    static Library Open(const std::string& hostPath);
+    void* Find(const char* name) const;
+    void* Handle() const { return handle; }
+    explicit operator bool() const { return handle != nullptr; }
+
+private:
+    explicit Library(void* h) : handle(h) {}
+    void Close();
+    void* handle = nullptr;
+};
+std::string LastLibraryError();
+
+std::string ProgramFilePath();
+void DebugOutput(const char* text);
+
+}  // namespace Platform

@@ -1,0 +1,277 @@
+#include "config_file.h"
+#include "file_manager.h"
+#include "game_options.h"
+#include "log.h"
+#include "paths.h"
+#include "platform/platform.h"
+#include "script.h"
+#include "text.h"
+#include "work_folder.h"
+
+#include <angelscript.h>
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <filesystem>
+#include <regex>
+#include <thread>
+
+using namespace AngelScript;
+
+namespace {
+
+struct PathCase {
+    const char* input;
+    const char* normalised;
+};
+
+void PrintTo(const PathCase& c, std::ostream* os)
+{
+    *os << c.input;
+}
+
+class NormalizePathTable : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(NormalizePathTable, Normalises)
+{
+    EXPECT_EQ(NormalizePath(GetParam().input), GetParam().normalised);
+}
+
+const PathCase pathCases[] = {
+    {".\\data", "data"},
+    {"./data/art/", "data\\art\\"},
+    {"data\\art\\..\\maps\\x.map", "data\\maps\\x.map"},
+    {"data\\.\\.\\x", "data\\x"},
+    {"a\\b\\..\\..\\c", "c"},
+    {"..\\data", "..\\data"},
+    {"a\\..\\..\\b", "..\\b"},
+    {"C:\\..\\x", "C:\\..\\x"},
+    {"\\root\\.\\x", "\\root\\x"},
+    {"", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, NormalizePathTable, ::testing::ValuesIn(pathCases));
+
+TEST(ToHostPath, BackslashesBecomeTheHostsSeparator)
+{
+#if defined(_WIN32)
+    EXPECT_EQ(ToHostPath(".\\data\\x.cfg"), ".\\data\\x.cfg");
+#else
+    EXPECT_EQ(ToHostPath(".\\data\\x.cfg"), "./data/x.cfg");
+#endif
+}
+
+struct IntCase {
+    const char* text;
+    int strToInt;
+    int decimal;
+};
+
+void PrintTo(const IntCase& c, std::ostream* os)
+{
+    *os << c.text;
+}
+
+class IntegerReadingTable : public ::testing::TestWithParam<IntCase> {};
+
+TEST_P(IntegerReadingTable, Reads)
+{
+    EXPECT_EQ(StrToInt(GetParam().text), GetParam().strToInt);
+    EXPECT_EQ(ReadDecimal(GetParam().text), GetParam().decimal);
+}
+
+const IntCase intCases[] = {
+    {"1280", 1280, 1280}, {"-42", -42, -42},   {"+7", 7, 7},       {"0x500", 1280, 0},
+    {"0XfF", 255, 0},     {"0x", 0, 0},        {"12abc", 12, 12},  {"abc", 0, 0},
+    {"", 0, 0},           {" 5", 0, 0},        {"-", 0, 0},        {"99999999999", 2147483647, 2147483647},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, IntegerReadingTable, ::testing::ValuesIn(intCases));
+
+TEST(ConfigFile, LineRules)
+{
+    ConfigFile config;
+    config.SetText("Light=5\nName  =  two words   # note\nEmpty =\nCrLf = 3\r\nScreenWidthX = 9\n"
+                   "  Indented = 1\nLater = 1\n[Section]\nBelow = 1\n");
+    EXPECT_EQ(config.GetInt("Light", 0), 5);
+    EXPECT_EQ(config.GetStr("Name", "-"), "two words");
+    EXPECT_EQ(config.GetStr("Empty", "-"), "");
+    EXPECT_EQ(config.GetInt("Empty", 4), 0);
+    EXPECT_EQ(config.GetInt("CrLf", 0), 3);
+    EXPECT_EQ(config.GetInt("ScreenWidth", -1), -1);  // another key that starts with it
+    EXPECT_EQ(config.GetInt("Indented", -1), -1);
+    EXPECT_EQ(config.GetInt("Below", -1), -1);
+    EXPECT_TRUE(config.IsKey("Later"));
+    EXPECT_EQ(config.GetStr("Missing", "def"), "def");
+}
+
+TEST(ConfigFile, UserFileBeforeDefaultFile)
+{
+    ScopedWorkFolder folder;
+    WriteTextFile("DAvuzad.cfg", "Light = 1");  // no final line feed
+    WriteTextFile("data/default.cfg", "Light = 2\nScrollStep = 20\n");
+    ClientConfig().LoadClientConfig();
+    EXPECT_EQ(ClientConfig().GetInt("Light", 0), 1);
+    EXPECT_EQ(ClientConfig().GetInt("ScrollStep", 0), 20);
+}
+
+TEST(ConfigFileName, ProgramNameWhenItsFileExistsBesideTheProgram)
+{
+    std::filesystem::path beside = Platform::ProgramFilePath();
+    beside.replace_extension("cfg");
+    std::filesystem::remove(beside);
+    EXPECT_EQ(GetConfigFileName(), "DAvuzad.cfg");
+    WriteTextFile(beside, "");
+    EXPECT_EQ(GetConfigFileName(), "client_engine_test.cfg");
+    std::filesystem::remove(beside);
+}
+
+void MakePack(const std::string& path, const std::vector<std::pair<std::string, std::string>>& files)
+{
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(archive, nullptr);
+    for (const auto& [name, content] : files) {
+        zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
+        ASSERT_GE(zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE), 0);
+    }
+    ASSERT_EQ(zip_close(archive), 0);
+}
+
+std::string Loaded(const FileManager& file)
+{
+    return std::string(reinterpret_cast<const char*>(file.GetBuf()), file.GetFsize());
+}
+
+class FileManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override { GameOpt.DaDataPath = "data"; }
+    void TearDown() override { FileManager::ClearDataFiles(); }
+    ScopedWorkFolder folder;
+};
+
+TEST_F(FileManagerTest, LooseFileFirstThenPacksInOrder)
+{
+    std::filesystem::create_directories("data");
+    MakePack("data/a_first.zip", {{"art/intrface/panel.frm", "from first pack"},
+                                  {"art/intrface/only.frm", "only in a pack"}});
+    MakePack("data/b_second.zip", {{"art/intrface/panel.frm", "from second pack"},
+                                   {"art/critters/hero.frm", "hero"}});
+    WriteTextFile("data/art/intrface/loose.frm", "loose");
+    WriteTextFile("data/art/intrface/only.frm", "loose wins");
+    ASSERT_TRUE(FileManager::InitDataFiles("data"));
+
+    FileManager file;
+    ASSERT_TRUE(file.LoadFile("panel.frm", PT_ART_INTRFACE));
+    EXPECT_EQ(Loaded(file), "from first pack");
+    ASSERT_TRUE(file.LoadFile("only.frm", PT_ART_INTRFACE));
+    EXPECT_EQ(Loaded(file), "loose wins");
+    ASSERT_TRUE(file.LoadFile("loose.frm", PT_ART_INTRFACE));
+    EXPECT_EQ(Loaded(file), "loose");
+    ASSERT_TRUE(file.LoadFile("HERO.FRM", PT_ART_CRITTERS));  // packs ignore letter case
+    EXPECT_EQ(Loaded(file), "hero");
+    ASSERT_TRUE(file.LoadFile("sub/../panel.frm", PT_ART_INTRFACE));
+    EXPECT_FALSE(file.LoadFile("hero.frm", PT_ART_INTRFACE));
+    EXPECT_EQ(file.GetFsize(), 0u);
+}
+
+TEST_F(FileManagerTest, BrokenPackIsRefusedAndLogged)
+{
+    ASSERT_TRUE(LogToFile("engine.log"));
+    WriteTextFile("data/broken.zip", "not a zip");
+    EXPECT_FALSE(FileManager::InitDataFiles("data"));
+    LogFinish();
+    EXPECT_NE(ReadTextFile("engine.log").find("FileManager::LoadDataFile - Can't open data pack<data\\broken.zip>"),
+              std::string::npos);
+}
+
+TEST_F(FileManagerTest, SaveOutBufToFileCreatesAndTruncates)
+{
+    WriteTextFile("out.cfg", "a much longer old content\n");
+    FileManager file;
+    file.AppendOutText("A = 1\n");
+    file.AppendOutText("100% = x\n");
+    ASSERT_TRUE(file.SaveOutBufToFile("out.cfg", PT_ROOT));
+    EXPECT_EQ(ReadTextFile("out.cfg"), "A = 1\n100% = x\n");
+    ASSERT_TRUE(file.SaveOutBufToFile("new.cfg", PT_ROOT));
+    EXPECT_EQ(ReadTextFile("new.cfg"), "A = 1\n100% = x\n");
+    EXPECT_FALSE(file.SaveOutBufToFile("missing\\folder.cfg", PT_ROOT));
+}
+
+TEST(Log, TaggedLinesPrefixesAndClosing)
+{
+    ScopedWorkFolder folder;
+    ASSERT_TRUE(LogToFile("engine.log"));
+    WriteLog("Graphics: %s.\n", "Classic");
+    WriteLogF("SpriteManager::LoadAnimation", " - Extension not found, file<%s>.\n", "x");
+    LogWithTime(true);
+    WriteLog("timed\n");
+    LogWithTime(false);
+    LogWithThread(true);
+    std::thread([] {
+        LogSetThreadName("worker");
+        WriteLog("threaded\n");
+    }).join();
+    LogWithThread(false);
+    LogFinish();
+    EXPECT_FALSE(LogFileOpen());
+    WriteLog("lost\n");
+
+    std::string text = ReadTextFile("engine.log");
+    EXPECT_TRUE(std::regex_match(text, std::regex("Graphics: Classic\\.\n"
+                                                  "SpriteManager::LoadAnimation - Extension not found, file<x>\\.\n"
+                                                  "\\[\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d\\] timed\n"
+                                                  "\\[worker\\] threaded\n")))
+        << text;
+}
+
+class ScriptHost : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(Script::Init()); }
+    void TearDown() override { Script::Finish(); }
+    ScopedWorkFolder folder;
+};
+
+std::string failingName;
+void FailingFunction(const std::string& name)
+{
+    failingName = name;
+    Script::RaiseError("DAClient::SScriptFunc::Global_Failing", "Invalid name.");
+}
+
+TEST_F(ScriptHost, ScriptErrorTextAndLogLine)
+{
+    ASSERT_TRUE(Script::RegisterGlobal("void Failing(const string& in name)", &FailingFunction));
+    asIScriptModule* module =
+        Script::BuildModule("errors", "void main()\n{\n  Failing(\"x\");\n}\n");
+    ASSERT_NE(module, nullptr);
+    ASSERT_TRUE(LogToFile("engine.log"));
+    EXPECT_TRUE(Script::RunFunction(module, "void main()"));
+    Script::RaiseError("Outside", "No script.");
+    LogFinish();
+    EXPECT_EQ(failingName, "x");
+    EXPECT_EQ(Script::GetLastError(), "No script.");
+    EXPECT_EQ(ReadTextFile("engine.log"),
+              "DAClient::SScriptFunc::Global_Failing - Script error<Invalid name.>, module<errors>, "
+              "function<void main()>, line<3>.\n"
+              "Outside - Script error<No script.>.\n");
+}
+
+TEST_F(ScriptHost, FailedRegistrationIsCountedAndLogged)
+{
+    ASSERT_TRUE(LogToFile("engine.log"));
+    EXPECT_FALSE(Script::RegisterGlobal("void Broken(nosuchtype x)", &FailingFunction));
+    LogFinish();
+    EXPECT_EQ(Script::GetRegistrationErrors(), 1);
+    EXPECT_NE(ReadTextFile("engine.log").find("Register<void Broken(nosuchtype x)> fail"), std::string::npos);
+}
+
+TEST_F(ScriptHost, CompileErrorsGoToTheLog)
+{
+    ASSERT_TRUE(LogToFile("engine.log"));
+    EXPECT_EQ(Script::BuildModule("bad", "void main() { undefined(); }"), nullptr);
+    LogFinish();
+    EXPECT_NE(ReadTextFile("engine.log").find("Script error: bad (1, "), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+#include "client.h"
+#include "config_file.h"
+#include "game_options.h"
+#include "log.h"
+#include "options.h"
+#include "script.h"
+#include <angelscript.h>
+#include "work_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+using namespace AngelScript;
+
+namespace {
+
+struct UserConfigCase {
+    const char* name;
+    int realWidth, realHeight, uiScale, configured;
+    std::vector<std::string> keyValues;
+    const char* fileText;
+};
+
+void PrintTo(const UserConfigCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// Builds the array inside the script, so the call crosses the script host like a game's would.
+std::string ScriptCalling(const std::vector<std::string>& keyValues)
+{
+    std::string source = "void main() {\n  string[] keyValues = {";
+    for (size_t i = 0; i < keyValues.size(); ++i)
+        source += (i ? ", \"" : "\"") + keyValues[i] + "\"";
+    source += "};\n  SetUserConfig(keyValues);\n}\n";
+    if (keyValues.empty())
+        source = "void main() {\n  string[] keyValues;\n  SetUserConfig(keyValues);\n}\n";
+    return source;
+}
+
+class SetUserConfigTable : public ::testing::TestWithParam<UserConfigCase> {
+protected:
+    void SetUp() override { ASSERT_TRUE(client.ReloadScripts()); }
+    void TearDown() override { Script::Finish(); }
+    ScopedWorkFolder folder;
+    DAClient client;
+};
+
+TEST_P(SetUserConfigTable, WritesTheFile)
+{
+    const UserConfigCase& c = GetParam();
+    RealScreenWidth = c.realWidth;
+    RealScreenHeight = c.realHeight;
+    UiScale = c.uiScale;
+    UiScaleConfigured = c.configured;
+    GameOpt.ScreenWidth = c.realWidth * 100 / c.uiScale;
+    GameOpt.ScreenHeight = c.realHeight * 100 / c.uiScale;
+    WriteTextFile("DAvuzad.cfg", "OldKey = 1\n");
+
+    asIScriptModule* module = Script::BuildModule("test", ScriptCalling(c.keyValues));
+    ASSERT_NE(module, nullptr);
+    ASSERT_TRUE(Script::RunFunction(module, "void main()"));
+    EXPECT_EQ(ReadTextFile("DAvuzad.cfg"), c.fileText);
+}
+
+const UserConfigCase userConfigCases[] = {
+    {"InterfaceSizeWrittenAsRealSize", 1920, 1080, 150, 0,
+     {"ScreenWidth", "1280", "ScreenHeight", "720"}, "ScreenWidth = 1920\nScreenHeight = 1080\n"},
+    {"ConfiguredScaleAppended", 1920, 1080, 150, 150,
+     {"ScreenWidth", "1280", "ScreenHeight", "720"},
+     "ScreenWidth = 1920\nScreenHeight = 1080\nUiScale = 150\n"},
+    {"ScriptsScaleWrittenUnchangedAndNoExtraLine", 1920, 1080, 150, 150,
+     {"ScreenWidth", "1280", "ScreenHeight", "720", "UiScale", "200"},
+     "ScreenWidth = 1920\nScreenHeight = 1080\nUiScale = 200\n"},
+    {"ScriptsScaleKeyInAnyCase", 1920, 1080, 150, 150, {"uiscale", "0"}, "uiscale = 0\n"},
+    {"LowerCaseKeyRecognisedAndKept", 1920, 1080, 150, 0, {"screenwidth", "1280"}, "screenwidth = 1920\n"},
+    {"OtherWidthKept", 1920, 1080, 150, 0, {"ScreenWidth", "1600"}, "ScreenWidth = 1600\n"},
+    {"HexadecimalWidth", 1920, 1080, 150, 0, {"ScreenWidth", "0x500"}, "ScreenWidth = 1920\n"},
+    {"WidthValueNotMatchedAgainstHeight", 1920, 1080, 150, 0, {"ScreenWidth", "720"}, "ScreenWidth = 720\n"},
+    {"FifthElementIgnored", 1920, 1080, 150, 0, {"A", "1", "B", "2", "C"}, "A = 1\nB = 2\n"},
+    {"PercentSignsLiteral", 800, 600, 100, 0, {"Name%s", "100%d"}, "Name%s = 100%d\n"},
+    {"InvalidConfiguredScaleWrittenBack", 1920, 1080, 100, 50, {"A", "1"}, "A = 1\nUiScale = 50\n"},
+    {"NegativeConfiguredScaleNotWritten", 1920, 1080, 100, -1, {"A", "1"}, "A = 1\n"},
+    {"EmptyArrayLeavesOnlyTheScaleLine", 1920, 1080, 150, 150, {}, "UiScale = 150\n"},
+    {"SingleElementEmptiesTheFile", 1920, 1080, 150, 0, {"ScreenWidth"}, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SetUserConfigTable, ::testing::ValuesIn(userConfigCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SetUserConfig, WrittenFileReadsBackAsTheRealSize)
+{
+    ScopedWorkFolder folder;
+    DAClient client;
+    ASSERT_TRUE(client.ReloadScripts());
+    RealScreenWidth = 1920;
+    RealScreenHeight = 1080;
+    UiScaleConfigured = 0;
+    GameOpt.ScreenWidth = 1280;
+    GameOpt.ScreenHeight = 720;
+    asIScriptModule* module = Script::BuildModule(
+        "test", ScriptCalling({"ScreenWidth", "1280", "ScreenHeight", "720", "Light", "55"}));
+    ASSERT_TRUE(Script::RunFunction(module, "void main()"));
+    Script::Finish();
+
+    ClientConfig().LoadClientConfig();
+    EXPECT_EQ(ClientConfig().GetInt("ScreenWidth", 0), 1920);
+    EXPECT_EQ(ClientConfig().GetInt("ScreenHeight", 0), 1080);
+    EXPECT_EQ(ClientConfig().GetInt("Light", 0), 55);
+}
+
+TEST(SetUserConfig, UnwritableFileLeavesNothingAndScriptGoesOn)
+{
+    ScopedWorkFolder folder;
+    std::filesystem::create_directory("DAvuzad.cfg");  // a folder where the file should be
+    DAClient client;
+    ASSERT_TRUE(client.ReloadScripts());
+    asIScriptModule* module = Script::BuildModule(
+        "test", "int main() { string[] a = {\"A\", \"1\"}; SetUserConfig(a); return 7; }");
+    ASSERT_NE(module, nullptr);
+    EXPECT_TRUE(Script::RunFunction(module, "int main()"));
+    EXPECT_TRUE(std::filesystem::is_directory("DAvuzad.cfg"));
+    Script::Finish();
+}
+
+}  // namespace
