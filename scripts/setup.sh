@@ -12,7 +12,7 @@ packages=(
   nginx openssl curl
   python3 python3-cryptography
   g++ pkg-config libsdl2-dev libsdl2-ttf-dev libglew-dev angelscript-dev
-  libzip-dev fonts-dejavu-core libgl1-mesa-dri libglx-mesa0 imagemagick
+  libzip-dev zlib1g-dev fonts-dejavu-core libgl1-mesa-dri libglx-mesa0 imagemagick
 )
 
 sudo_cmd=()

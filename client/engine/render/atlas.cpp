@@ -1,0 +1,186 @@
+// Sprite ids and the texture atlas: images are packed onto pages of `BaseTexture` pixels square,
+// shelf by shelf; an image larger than a page gets a texture of its own.
+#include "render/sprite_manager.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "game_options.h"
+#include "log.h"
+
+namespace {
+
+// One pixel of border around each image, copied from its edge, so linear filtering at a
+// sprite's edge never reaches into its neighbour on the page.
+constexpr int kBorder = 1;
+
+void CopyWithBorder(std::vector<uint32_t>& page, int pageWidth, int x, int y, int w, int h,
+                    const uint32_t* pixels)
+{
+    for (int row = -kBorder; row < h + kBorder; row++) {
+        int sy = row < 0 ? 0 : (row >= h ? h - 1 : row);
+        for (int col = -kBorder; col < w + kBorder; col++) {
+            int sx = col < 0 ? 0 : (col >= w ? w - 1 : col);
+            page[static_cast<size_t>(y + row) * pageWidth + (x + col)] = pixels[sy * w + sx];
+        }
+    }
+}
+
+}  // namespace
+
+void SetTextureSampling(GLint filter)
+{
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+Texture::~Texture()
+{
+    if (Id)
+        glDeleteTextures(1, &Id);
+}
+
+std::unique_ptr<Texture> SpriteManager::CreateAtlasTexture(int w, int h)
+{
+    auto tex = std::make_unique<Texture>();
+    tex->Width = w;
+    tex->Height = h;
+    tex->Pixels.assign(static_cast<size_t>(w) * h, 0);
+    // The engine picks the filter once, at creation, after "SpritesFiltering".
+    GLint filter = GameOpt.SpritesFiltering ? GL_LINEAR : GL_NEAREST;
+    glGenTextures(1, &tex->Id);
+    glBindTexture(GL_TEXTURE_2D, tex->Id);
+    SetTextureSampling(filter);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                 tex->Pixels.data());
+    return tex;
+}
+
+uint32_t SpriteManager::AddAtlasSprite(std::unique_ptr<SpriteInfo> si, const uint32_t* image,
+                                       uint32_t bytes)
+{
+    if (!isInit || !si || !image || bytes < 12)
+        return 0;
+    int w = static_cast<int>(image[1]);
+    int h = static_cast<int>(image[2]);
+    if (w <= 0 || h <= 0 || (bytes - 12) / 4 < static_cast<uint64_t>(w) * h)
+        return 0;
+    const uint32_t* pixels = image + 3;
+
+    int needW = w + 2 * kBorder;
+    int needH = h + 2 * kBorder;
+    Texture* tex = nullptr;
+    int x = 0, y = 0;
+    if (needW > baseTextureSize || needH > baseTextureSize) {
+        ownTextures.push_back(CreateAtlasTexture(needW, needH));
+        tex = ownTextures.back().get();
+        x = kBorder;
+        y = kBorder;
+    } else {
+        if (!atlasPages.empty() && atlasX + needW > baseTextureSize) {
+            atlasX = 0;
+            atlasY += atlasRowH;
+            atlasRowH = 0;
+        }
+        if (atlasPages.empty() || atlasY + needH > baseTextureSize) {
+            atlasPages.push_back(CreateAtlasTexture(baseTextureSize, baseTextureSize));
+            atlasX = atlasY = atlasRowH = 0;
+        }
+        tex = atlasPages.back().get();
+        x = atlasX + kBorder;
+        y = atlasY + kBorder;
+        atlasX += needW;
+        if (needH > atlasRowH)
+            atlasRowH = needH;
+    }
+
+    CopyWithBorder(tex->Pixels, tex->Width, x, y, w, h, pixels);
+    glBindTexture(GL_TEXTURE_2D, tex->Id);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, tex->Width);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x - kBorder, y - kBorder, needW, needH, GL_BGRA,
+                    GL_UNSIGNED_BYTE,
+                    tex->Pixels.data() + static_cast<size_t>(y - kBorder) * tex->Width +
+                        (x - kBorder));
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+
+    si->Surface = tex;
+    si->SprRect[0] = static_cast<float>(x) / tex->Width;
+    si->SprRect[1] = static_cast<float>(y) / tex->Height;
+    si->SprRect[2] = static_cast<float>(x + w) / tex->Width;
+    si->SprRect[3] = static_cast<float>(y + h) / tex->Height;
+    si->Width = w;
+    si->Height = h;
+
+    // Ids are reused: the first empty slot from 1 on.
+    if (sprites.empty())
+        sprites.resize(1);
+    uint32_t id = 0;
+    for (uint32_t i = 1; i < sprites.size(); i++) {
+        if (!sprites[i]) {
+            id = i;
+            break;
+        }
+    }
+    if (!id) {
+        id = static_cast<uint32_t>(sprites.size());
+        sprites.emplace_back();
+    }
+    sprites[id] = std::move(si);
+    return id;
+}
+
+uint32_t SpriteManager::LoadSpriteFromPixels(int w, int h, const uint32_t* pixels)
+{
+    if (w <= 0 || h <= 0)
+        return 0;
+    std::vector<uint32_t> record(3 + static_cast<size_t>(w) * h);
+    record[0] = 0;
+    record[1] = static_cast<uint32_t>(w);
+    record[2] = static_cast<uint32_t>(h);
+    std::memcpy(record.data() + 3, pixels, static_cast<size_t>(w) * h * 4);
+    return AddAtlasSprite(std::make_unique<SpriteInfo>(), record.data(),
+                          static_cast<uint32_t>(record.size() * 4));
+}
+
+SpriteInfo* SpriteManager::GetSpriteInfo(uint32_t id)
+{
+    return id < sprites.size() ? sprites[id].get() : nullptr;
+}
+
+bool SpriteManager::DrawSprite(uint32_t id, int x, int y, uint32_t color)
+{
+    SpriteInfo* si = GetSpriteInfo(id);
+    if (!si || !si->Surface)
+        return false;
+    float x0 = static_cast<float>(x + si->OffsX);
+    float y0 = static_cast<float>(y + si->OffsY);
+    QueueQuad(si->Surface, si->DrawEffect ? si->DrawEffect : effectGeneric, x0, y0,
+              x0 + si->Width, y0 + si->Height, si->SprRect[0], si->SprRect[1], si->SprRect[2],
+              si->SprRect[3], color);
+    return true;
+}
+
+bool SpriteManager::DrawSpriteSize(uint32_t id, int x, int y, int w, int h, bool zoomUp,
+                                   bool center, uint32_t color)
+{
+    SpriteInfo* si = GetSpriteInfo(id);
+    if (!si || !si->Surface || si->Width <= 0 || si->Height <= 0)
+        return false;
+    float fx = static_cast<float>(x), fy = static_cast<float>(y);
+    float wf = static_cast<float>(si->Width), hf = static_cast<float>(si->Height);
+    float k = std::min(w / wf, h / hf);
+    // Keeps the aspect; only enlarges when asked to.
+    if (k > 1.0f && !zoomUp)
+        k = 1.0f;
+    wf *= k;
+    hf *= k;
+    if (center) {
+        fx += (w - wf) / 2.0f;
+        fy += (h - hf) / 2.0f;
+    }
+    QueueQuad(si->Surface, si->DrawEffect ? si->DrawEffect : effectGeneric, fx, fy, fx + wf,
+              fy + hf, si->SprRect[0], si->SprRect[1], si->SprRect[2], si->SprRect[3], color);
+    return true;
+}

@@ -1,0 +1,64 @@
+// The engine's half of 3D sprites: the model targets and the sprite cut from a rendered target.
+#include "render/sprite_manager.h"
+
+#include <algorithm>
+
+#include "render/animation3d.h"
+
+bool SpriteManager::Ensure3dTargets(int size)
+{
+    if (size3d == size && rt3D.FBO)
+        return true;
+    size3d = 0;
+    rt3DMS.Release();
+    if (!CreateRenderTarget(rt3D, true, false, size, size, true))
+        return false;
+    // Multisampling is optional: without it the model is drawn straight into rt3D.
+    if (MultisampleCount() > 0 && effectFlushRTMS)
+        CreateRenderTarget(rt3DMS, true, true, size, size, true);
+    size3d = size;
+    return true;
+}
+
+uint32_t SpriteManager::SpriteFromTarget(RenderTarget& rt, Animation3d* anim, bool& fits)
+{
+    fits = false;
+    std::vector<uint32_t> pixels;
+    if (!ReadRenderTarget(rt, pixels))
+        return 0;
+    const int w = rt.TargetTexture->Width;
+    const int h = rt.TargetTexture->Height;
+    int left = w, top = h, right = -1, bottom = -1;
+    for (int y = 0; y < h; y++) {
+        for (int x = 0; x < w; x++) {
+            if (pixels[static_cast<size_t>(y) * w + x] >> 24) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    if (right < 0) {
+        // Nothing was drawn: there is no sprite to make, and a larger target would not help.
+        fits = true;
+        return 0;
+    }
+    if (left == 0 || top == 0 || right == w - 1 || bottom == h - 1)
+        return 0;
+    fits = true;
+    const int sw = right - left + 1;
+    const int sh = bottom - top + 1;
+    std::vector<uint32_t> cut(static_cast<size_t>(sw) * sh);
+    for (int y = 0; y < sh; y++)
+        for (int x = 0; x < sw; x++)
+            cut[static_cast<size_t>(y) * sw + x] = pixels[static_cast<size_t>(top + y) * w + left + x];
+    uint32_t id = LoadSpriteFromPixels(sw, sh, cut.data());
+    if (SpriteInfo* si = GetSpriteInfo(id)) {
+        // Drawn at (x, y), the model's centre lands on (x, y).
+        si->OffsX = left - w / 2;
+        si->OffsY = top - h / 2;
+        si->Anim3d = anim;
+    }
+    return id;
+}

@@ -1,0 +1,235 @@
+// The sprite manager's lifecycle, GL state and sprite queue. Init, the drawing modes and the
+// batch walk of Flush are the product's (drossmoor/sprite_modes.cpp, window_targets.cpp).
+#include "render/sprite_manager.h"
+
+#include <cstddef>
+
+#include <SDL.h>
+
+#include "command_line.h"
+#include "drossmoor/options.h"
+#include "game_options.h"
+#include "log.h"
+#include "render/animation3d.h"
+#include "render/font.h"
+#include "render/gl_check.h"
+
+SpriteManager SprMngr;
+
+namespace {
+
+// The word after "-DemoScreenshot" (its value starts one character after the switch).
+std::string DemoScreenshotSwitch()
+{
+    const std::string key = "-DemoScreenshot";
+    size_t at = CommandLine.find(key);
+    if (at == std::string::npos || at + key.size() + 1 > CommandLine.size())
+        return {};
+    size_t start = CommandLine.find_first_not_of(' ', at + key.size() + 1);
+    if (start == std::string::npos)
+        return {};
+    return CommandLine.substr(start, CommandLine.find(' ', start) - start);
+}
+
+}  // namespace
+
+SpriteManager::SpriteManager() : uiMode(1) {}
+
+SpriteManager::~SpriteManager()
+{
+    // The process's own instance outlives the GL context at exit; only a live one is released.
+    if (isInit)
+        Finish();
+}
+
+void SpriteManager::Finish()
+{
+    if (GLContext)
+        SDL_GL_MakeCurrent(MainWindow, static_cast<SDL_GLContext>(GLContext));
+    dummyAnimation.reset();
+    fonts.clear();
+    sprites.clear();
+    atlasPages.clear();
+    ownTextures.clear();
+    atlasX = atlasY = atlasRowH = 0;
+    rtMain.Release();
+    rtContours.Release();
+    rtContoursMid.Release();
+    rt3D.Release();
+    rt3DMS.Release();
+    size3d = 0;
+    rtStack.clear();
+    effects.clear();
+    effectGeneric = effectFont = effectPrimitive = effectFlushRT = effectFlushRTMS = nullptr;
+    if (vertexBuffer)
+        glDeleteBuffers(1, &vertexBuffer);
+    if (indexBuffer)
+        glDeleteBuffers(1, &indexBuffer);
+    if (vertexArray)
+        glDeleteVertexArrays(1, &vertexArray);
+    vertexBuffer = indexBuffer = vertexArray = 0;
+    indexCapacity = 0;
+    ResetQueue();
+    Animation3d::Finish();
+    if (GLContext)
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(GLContext));
+    if (MainRenderer)
+        SDL_DestroyRenderer(MainRenderer);
+    if (MainWindow)
+        SDL_DestroyWindow(MainWindow);
+    GLContext = nullptr;
+    MainRenderer = nullptr;
+    MainWindow = nullptr;
+    if (sdlVideo)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    sdlVideo = false;
+    isInit = false;
+}
+
+bool SpriteManager::InitRenderStates()
+{
+    constexpr const char* kFunc = "SpriteManager::InitRenderStates";
+    ApplyProjection();
+    GL(kFunc, glEnable( GL_BLEND ));
+    // Colour blends by alpha; the target's own alpha accumulates coverage.
+    GL(kFunc, glBlendFuncSeparate( GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA ));
+    GL(kFunc, glDisable( GL_CULL_FACE ));
+    GL(kFunc, glDisable( GL_DEPTH_TEST ));
+    GL(kFunc, glActiveTexture( GL_TEXTURE0 ));
+    GL(kFunc, glPixelStorei( GL_PACK_ALIGNMENT, 1 ));
+    GL(kFunc, glPixelStorei( GL_UNPACK_ALIGNMENT, 1 ));
+    SDL_GL_SetSwapInterval(GameOpt.VSync ? 1 : 0);
+    return true;
+}
+
+bool SpriteManager::InitBuffers()
+{
+    constexpr const char* kFunc = "SpriteManager::InitBuffers";
+    if (GLEW_VERSION_3_0)
+        GL(kFunc, glGenVertexArrays( 1, &vertexArray ));
+    GL(kFunc, glGenBuffers( 1, &vertexBuffer ));
+    GL(kFunc, glGenBuffers( 1, &indexBuffer ));
+    if (!vertexBuffer || !indexBuffer) {
+        WriteLogF(kFunc, " - Buffers not created.\n");
+        return false;
+    }
+    return true;
+}
+
+void SpriteManager::QueueQuad(Texture* tex, Effect* effect, float x0, float y0, float x1,
+                              float y1, float u0, float v0, float u1, float v1, uint32_t color)
+{
+    if (!isInit || !effect)
+        return;
+    if (!color)
+        color = 0xFFFFFFFF;
+    vBuffer.push_back({x0, y0, color, u0, v0});
+    vBuffer.push_back({x1, y0, color, u1, v0});
+    vBuffer.push_back({x1, y1, color, u1, v1});
+    vBuffer.push_back({x0, y1, color, u0, v1});
+    if (dipQueue.empty() || dipQueue.back().SourceTexture != tex ||
+        dipQueue.back().SourceEffect != effect)
+        dipQueue.push_back({tex, effect, 0});
+    dipQueue.back().SpritesCount++;
+    queuedSprites++;
+    // "FlushValue": the queue never holds more sprites than this.
+    if (static_cast<int>(queuedSprites) >= flushSprCnt)
+        Flush();
+}
+
+void SpriteManager::DrawRect(const Rect& r, uint32_t color)
+{
+    QueueQuad(nullptr, effectPrimitive, static_cast<float>(r.L), static_cast<float>(r.T),
+              static_cast<float>(r.R), static_cast<float>(r.B), 0.0f, 0.0f, 0.0f, 0.0f,
+              color ? color : 0xFFFFFFFF);
+}
+
+bool SpriteManager::UploadQueue()
+{
+    constexpr const char* kFunc = "SpriteManager::Flush";
+    if (!isInit || !queuedSprites)
+        return false;
+    if (vertexArray)
+        GL(kFunc, glBindVertexArray( vertexArray ));
+    GL(kFunc, glBindBuffer( GL_ARRAY_BUFFER, vertexBuffer ));
+    GL(kFunc, glBufferData( GL_ARRAY_BUFFER, vBuffer.size() * sizeof(Vertex2D), vBuffer.data(), GL_STREAM_DRAW ));
+    GL(kFunc, glBindBuffer( GL_ELEMENT_ARRAY_BUFFER, indexBuffer ));
+    if (indexCapacity < queuedSprites) {
+        std::vector<uint32_t> indices(static_cast<size_t>(queuedSprites) * 6);
+        for (uint32_t i = 0; i < queuedSprites; i++) {
+            uint32_t* q = &indices[i * 6];
+            uint32_t v = i * 4;
+            q[0] = v, q[1] = v + 1, q[2] = v + 2, q[3] = v, q[4] = v + 2, q[5] = v + 3;
+        }
+        GL(kFunc, glBufferData( GL_ELEMENT_ARRAY_BUFFER, indices.size() * 4, indices.data(), GL_STATIC_DRAW ));
+        indexCapacity = queuedSprites;
+    }
+    const GLsizei stride = sizeof(Vertex2D);
+    GL(kFunc, glEnableVertexAttribArray( 0 ));
+    GL(kFunc, glEnableVertexAttribArray( 1 ));
+    GL(kFunc, glEnableVertexAttribArray( 2 ));
+    GL(kFunc, glVertexAttribPointer( 0, 2, GL_FLOAT, GL_FALSE, stride, (void*) offsetof(Vertex2D, X) ));
+    GL(kFunc, glVertexAttribPointer( 1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, (void*) offsetof(Vertex2D, Diffuse) ));
+    GL(kFunc, glVertexAttribPointer( 2, 2, GL_FLOAT, GL_FALSE, stride, (void*) offsetof(Vertex2D, TU) ));
+    return true;
+}
+
+void SpriteManager::DrawDipPasses(const DipData& dip, size_t firstSprite)
+{
+    constexpr const char* kFunc = "SpriteManager::Flush";
+    Effect* effect = dip.SourceEffect;
+    Texture* tex = dip.SourceTexture;
+    if (tex && effect->ColorMap != -1)
+        GL(kFunc, glUniform1i( effect->ColorMap, 0 ));
+    if (tex && effect->ColorMapSize != -1)
+        GL(kFunc, glUniform4f( effect->ColorMapSize, (float) tex->Width, (float) tex->Height, 1.0f / tex->Width, 1.0f / tex->Height ));
+    if (tex && tex->Samples) {
+        GLint samples = glGetUniformLocation(effect->Program, "ColorMapSamples");
+        if (samples != -1)
+            GL(kFunc, glUniform1i( samples, tex->Samples ));
+    }
+    const void* offset = reinterpret_cast<const void*>(firstSprite * 6 * sizeof(uint32_t));
+    for (int pass = 0; pass < effect->Passes; pass++)
+        GL(kFunc, glDrawElements( GL_TRIANGLES, dip.SpritesCount * 6, GL_UNSIGNED_INT, offset ));
+}
+
+void SpriteManager::ResetQueue()
+{
+    vBuffer.clear();
+    dipQueue.clear();
+    queuedSprites = 0;
+}
+
+bool SpriteManager::BeginScene(uint32_t clearColor)
+{
+    if (!isInit)
+        return false;
+    ClearCurrentRenderTarget(clearColor);
+    ClearCurrentRenderTargetDS(true, true);
+    return true;
+}
+
+void SpriteManager::EndScene()
+{
+    if (!isInit)
+        return;
+    Flush();
+    // The composed frame reaches the window 1:1: drawn without rectangles, in real pixels.
+    PopRenderTarget();
+    DrawRenderTarget(rtMain, false);
+    PushRenderTarget(rtMain);
+    SDL_GL_SwapWindow(MainWindow);
+
+    if (!demoSwitchRead) {
+        demoSwitchRead = true;
+        demoScreenshotPath = DemoScreenshotSwitch();
+    }
+    if (!demoScreenshotPath.empty()) {
+        std::string path;
+        path.swap(demoScreenshotPath);
+        SaveScreenshot(path);
+        SDL_Event quit = {};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    }
+}

@@ -1,0 +1,288 @@
+// The engine's sprite manager: the client window and its GL context, a sprite queue drawn in
+// batches through shader effects, textures and an atlas, render targets with a stack, text
+// layout with TrueType fonts, and 3D models rendered into sprites.
+//
+// Glossary
+//   Rect          integer rectangle, left/top inclusive, right/bottom exclusive
+//   Matrix        4 x 4 floats, m[row][col]; `projectionMatrixCM` holds its transpose (column-major)
+//   Texture       a GL texture: size, sample count (0 = plain 2D), and for atlas pages a CPU copy
+//                 of its pixels (0xAARRGGBB)
+//   Effect        a shader program with its uniform locations ("ProjectionMatrix", "ColorMap",
+//                 "ZoomFactor"; -1 when the program has none) and its pass count
+//   RenderTarget  a frame buffer with a colour texture, optionally a depth-stencil buffer,
+//                 optionally multisampled; drawn to with PushRenderTarget
+//   SpriteInfo    one sprite id: its texture and place in it, size, draw offsets, effect
+//   DipData       one batch of the queue: source texture (null for plain shapes), effect,
+//                 sprite count; `Flush` draws each batch once per pass of its effect
+//   Font          a TrueType face rasterised into an atlas texture
+//   TextLayout    a text laid out in a rectangle: lines, glyph places, text width
+//   SprMngr       the process's sprite manager, constructed before the client's entry runs
+//
+// Pixel spaces: positions passed to the draw functions are read in the current mode's pixels
+// (`uiMode` true: interface pixels, else real pixels); the viewport always covers the real size
+// of the render target on top of the stack, or of the window when the stack is empty.
+// Colours are 0xAARRGGBB; 0 means "no tint" (opaque white).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <GL/glew.h>
+
+struct SDL_Window;
+struct SDL_Renderer;
+class Animation3d;
+
+struct Rect {
+    int L = 0, T = 0, R = 0, B = 0;
+    int W() const { return R - L; }
+    int H() const { return B - T; }
+    bool operator==(const Rect& o) const { return L == o.L && T == o.T && R == o.R && B == o.B; }
+};
+
+struct Matrix {
+    float m[4][4] = {};
+    float* operator[](int row) { return m[row]; }
+    const float* operator[](int row) const { return m[row]; }
+};
+
+// Fills `matrix` (16 floats, row-major) with the orthographic projection of glOrtho.
+void gluStuffOrtho(float* matrix, float left, float right, float bottom, float top, float zNear,
+                   float zFar);
+Matrix Transpose(const Matrix& source);
+
+// Sets the bound 2D texture's filters (both to `filter`) and clamps it at its edges.
+void SetTextureSampling(GLint filter);
+
+struct Texture {
+    GLuint Id = 0;
+    int Width = 0;
+    int Height = 0;
+    int Samples = 0;
+    std::vector<uint32_t> Pixels;  // atlas pages only
+    Texture() = default;
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+    ~Texture();
+};
+
+struct Effect {
+    std::string Name;
+    GLuint Program = 0;
+    int Passes = 1;
+    GLint ProjectionMatrix = -1;
+    GLint ColorMap = -1;
+    GLint ColorMapSize = -1;
+    GLint ZoomFactor = -1;
+    Effect() = default;
+    Effect(const Effect&) = delete;
+    Effect& operator=(const Effect&) = delete;
+    ~Effect();
+};
+
+struct RenderTarget {
+    GLuint FBO = 0;
+    std::unique_ptr<Texture> TargetTexture;
+    GLuint DepthStencilBuffer = 0;
+    Effect* DrawEffect = nullptr;
+    RenderTarget() = default;
+    RenderTarget(const RenderTarget&) = delete;
+    RenderTarget& operator=(const RenderTarget&) = delete;
+    ~RenderTarget();
+    void Release();
+};
+
+struct SpriteInfo {
+    Texture* Surface = nullptr;
+    float SprRect[4] = {};  // u0, v0, u1, v1 in the texture
+    int Width = 0;
+    int Height = 0;
+    int OffsX = 0;
+    int OffsY = 0;
+    Effect* DrawEffect = nullptr;  // null: the default sprite effect
+    Animation3d* Anim3d = nullptr; // set for sprites made from a 3D model
+};
+
+struct DipData {
+    Texture* SourceTexture = nullptr;
+    Effect* SourceEffect = nullptr;
+    uint32_t SpritesCount = 0;
+};
+
+struct Vertex2D {
+    float X, Y;
+    uint32_t Diffuse;
+    float TU, TV;
+};
+
+// Text flags of DrawStr, CountTextLines and GetTextInfo.
+constexpr uint32_t FT_NOBREAK = 0x0001;  // no word wrap; only "\n" breaks a line
+constexpr uint32_t FT_CENTERX = 0x0004;
+constexpr uint32_t FT_CENTERY = 0x0008;
+constexpr uint32_t FT_CENTERR = 0x0010;  // right-aligned
+constexpr uint32_t FT_BOTTOM = 0x0020;
+
+struct Font;
+
+struct TextLayout {
+    struct Glyph {
+        int X, Y;  // relative to the rectangle's corner
+        uint32_t Codepoint;
+        uint32_t Color;  // 0: the colour of the draw call
+    };
+    std::vector<Glyph> Glyphs;
+    std::vector<int> LineWidths;
+    int Lines = 0;
+    int Width = 0;
+};
+
+class SpriteManager {
+public:
+    SpriteManager();
+    ~SpriteManager();
+    SpriteManager(const SpriteManager&) = delete;
+    SpriteManager& operator=(const SpriteManager&) = delete;
+
+    // Window, context, GL state and screen targets; false on any failure (logged).
+    bool Init();
+    // Releases everything Init made, window included; Init may run again afterwards.
+    void Finish();
+    bool IsInit() const { return isInit; }
+
+    bool InitRenderStates();
+    bool InitBuffers();
+
+    // Drawing modes (interface pixels / real pixels).
+    void SetUiMode(bool ui);
+    int GetDrawWidth();
+    int GetDrawHeight();
+    void ApplyProjection();
+    void RefreshViewPort();
+
+    // Frame.
+    bool BeginScene(uint32_t clearColor);
+    void EndScene();
+    void Flush();
+
+    // Sprites.
+    uint32_t AddAtlasSprite(std::unique_ptr<SpriteInfo> si, const uint32_t* image, uint32_t bytes);
+    // An image record from w x h pixels (0xAARRGGBB, rows top first).
+    uint32_t LoadSpriteFromPixels(int w, int h, const uint32_t* pixels);
+    SpriteInfo* GetSpriteInfo(uint32_t id);
+    bool DrawSprite(uint32_t id, int x, int y, uint32_t color = 0);
+    bool DrawSpriteSize(uint32_t id, int x, int y, int w, int h, bool zoomUp, bool center,
+                        uint32_t color = 0);
+    // A filled rectangle, drawn with the primitive effect (no texture, no colour map).
+    void DrawRect(const Rect& r, uint32_t color);
+    // Queues one textured quad; the engine's drawing funnels through here.
+    void QueueQuad(Texture* tex, Effect* effect, float x0, float y0, float x1, float y1, float u0,
+                   float v0, float u1, float v1, uint32_t color);
+
+    // Render targets. Width or height 0 means the real size of the window.
+    bool CreateRenderTarget(RenderTarget& rt, bool depthStencil, bool multisampling, int width,
+                            int height, bool texLinear);
+    void PushRenderTarget(RenderTarget& rt);
+    void PopRenderTarget();
+    RenderTarget* CurrentRenderTarget();
+    void ClearCurrentRenderTarget(uint32_t color);
+    void ClearCurrentRenderTargetDS(bool depth, bool stencil);
+    // Draws the target's texture as one quad from `regionFrom` (default: the whole texture) to
+    // `regionTo` (default: the whole current target when regionFrom is given, else the texture's
+    // own size at the origin); without regionTo the quad is placed in real pixels.
+    void DrawRenderTarget(RenderTarget& rt, bool alphaBlend, const Rect* regionFrom = nullptr,
+                          const Rect* regionTo = nullptr);
+    // Pixels of a target's colour texture (0xAARRGGBB), rows top first as drawn.
+    bool ReadRenderTarget(RenderTarget& rt, std::vector<uint32_t>& out);
+    // What the window shows (after EndScene), rows top first.
+    bool ReadWindowPixels(std::vector<uint32_t>& out, int& w, int& h);
+    // Writes what the window shows as a PNG file (host path).
+    bool SaveScreenshot(const std::string& hostPath);
+    // The engine switch "-DemoScreenshot <host path>": the first EndScene saves the window to
+    // that file and asks the client to quit, through the same event as closing the window.
+    std::string demoScreenshotPath;
+
+    // Text.
+    bool LoadFontTTF(int index, const std::string& path, int pointSize);
+    void SetDefaultFont(int index, uint32_t color);
+    Font* GetFont(int index);
+    bool LayoutText(Font* font, int width, int height, const char* text, uint32_t flags,
+                    TextLayout& out);
+    int FontLineHeight(Font* font) const;
+    int FontLineSpacing(Font* font) const;
+    bool DrawStr(const Rect& r, const char* text, uint32_t flags, uint32_t color = 0,
+                 int font = -1);
+    int CountTextLines(int width, int height, const char* text, int font);
+    bool GetTextInfo(int width, int height, const char* text, int font, int flags, int& tw,
+                     int& th, int& lines);
+
+    // 3D models: renders `anim` in direction `dir` into a new sprite; 0 on failure.
+    uint32_t Render3dSprite(Animation3d* anim, int dir);
+
+    // The window and its context; the client's input and full-screen code use the window.
+    SDL_Window* MainWindow = nullptr;
+    SDL_Renderer* MainRenderer = nullptr;
+    void* GLContext = nullptr;
+
+    // Drawing in interface pixels (true) or real pixels (false).
+    uint8_t uiMode = 1;
+    Matrix projectionMatrixCM;
+
+    // Screen targets at the real size: the frame is composed in rtMain.
+    RenderTarget rtMain;
+    RenderTarget rtContours;
+    RenderTarget rtContoursMid;
+    // The two 3D model targets; rt3DMS is multisampled, made only when multisampling is on.
+    RenderTarget rt3D;
+    RenderTarget rt3DMS;
+
+    // Default effects, made by InitEffects.
+    Effect* effectGeneric = nullptr;    // sprites
+    Effect* effectFont = nullptr;       // glyphs
+    Effect* effectPrimitive = nullptr;  // untextured shapes: no colour map
+    Effect* effectFlushRT = nullptr;    // render targets
+    Effect* effectFlushRTMS = nullptr;  // multisampled render targets
+
+    int flushSprCnt = 50;
+    int baseTextureSize = 1024;
+    std::unique_ptr<Animation3d> dummyAnimation;
+
+private:
+    bool InitEffects();
+    bool CreateRenderTargetOfSize(RenderTarget& rt, bool depthStencil, bool multisampling,
+                                  int width, int height, bool texLinear);
+    void DrawRenderTargetQuad(RenderTarget& rt, bool alphaBlend, const Rect* regionFrom,
+                              const Rect* regionTo);
+    // The queue's halves of Flush: upload, per-batch draw, reset.
+    bool UploadQueue();
+    void DrawDipPasses(const DipData& dip, size_t firstSprite);
+    void ResetQueue();
+    bool Ensure3dTargets(int size);
+    uint32_t SpriteFromTarget(RenderTarget& rt, Animation3d* anim, bool& fits);
+    int MultisampleCount();
+    std::unique_ptr<Texture> CreateAtlasTexture(int w, int h);
+
+    bool isInit = false;
+    bool sdlVideo = false;
+    GLuint vertexBuffer = 0;
+    GLuint indexBuffer = 0;
+    GLuint vertexArray = 0;
+    size_t indexCapacity = 0;
+    std::vector<Vertex2D> vBuffer;
+    std::vector<DipData> dipQueue;
+    uint32_t queuedSprites = 0;
+    std::vector<RenderTarget*> rtStack;
+    std::vector<std::unique_ptr<Effect>> effects;
+    std::vector<std::unique_ptr<Texture>> atlasPages;
+    int atlasX = 0, atlasY = 0, atlasRowH = 0;  // shelf of the last page
+    std::vector<std::unique_ptr<Texture>> ownTextures;  // sprites too large for a page
+    std::vector<std::unique_ptr<SpriteInfo>> sprites;   // id 0 never used
+    std::vector<std::unique_ptr<Font>> fonts;
+    int defaultFont = 0;
+    uint32_t defaultFontColor = 0xFFFFFFFF;
+    int size3d = 0;
+    bool demoSwitchRead = false;
+};
+
+extern SpriteManager SprMngr;
