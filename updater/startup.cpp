@@ -1,0 +1,132 @@
+#include "startup.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <exception>
+#include <vector>
+
+#include "log.h"
+
+std::set<std::wstring> commandLineOptions;
+std::wstring updaterPath;
+std::wstring gameFolder;
+
+namespace {
+
+wchar_t LowerAscii(wchar_t c) { return (c >= L'A' && c <= L'Z') ? wchar_t(c + 32) : c; }
+
+bool StartsWithExactly(const std::wstring& text, const std::wstring& prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+}  // namespace
+
+bool SameIgnoringAsciiCase(const std::wstring& a, const std::wstring& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+    }
+    return true;
+}
+
+void ParseCommandLine() {
+    int count = 0;
+    LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (arguments) {
+        for (int i = 1; i < count; ++i) commandLineOptions.insert(arguments[i]);
+    }
+    LocalFree(arguments);
+
+    std::vector<wchar_t> buffer(32768, L'\0');
+    DWORD length = GetModuleFileNameW(nullptr, buffer.data(), DWORD(buffer.size()));
+    updaterPath.assign(buffer.data(), length);
+    gameFolder = ParentFolder(updaterPath);
+}
+
+bool HasOption(const std::wstring& option) { return commandLineOptions.count(option) > 0; }
+
+bool GameIsPresent() { return FileExists(JoinPath(gameFolder, L"Drossmoor.exe")); }
+
+bool FolderLooksRight() {
+    if (GameIsPresent()) return true;
+    if (FileExists(JoinPath(gameFolder, L".drossmoor-update"))) return true;
+
+    WIN32_FIND_DATAW found;
+    ScopedFindHandle search(FindFirstFileW(JoinPath(gameFolder, L"*").c_str(), &found));
+    if (!search.Valid()) return false;
+    const std::wstring ownName = FileNamePart(updaterPath);
+    do {
+        std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..") continue;
+        if (StartsWithExactly(name, L"DrossmoorUpdater.")) continue;
+        if (SameIgnoringAsciiCase(name, ownName)) continue;
+        return false;
+    } while (FindNextFileW(search.Get(), &found));
+    return GetLastError() == ERROR_NO_MORE_FILES;
+}
+
+UpdateJob MakeJob(bool checkAll) {
+    UpdateJob job;
+    job.folder = gameFolder;
+    job.updaterPath = updaterPath;
+    job.restarted = HasOption(L"--restarted");
+    job.checkAll = checkAll;
+    job.onProgress = [](const std::wstring&, double) {};
+    job.onInstallStart = [] {};
+    return job;
+}
+
+int RunQuietly() {
+    if (!HasOption(L"--install") && !FolderLooksRight()) {
+        LogLine(L"Stopped: the game isn't in this folder");
+        return 2;
+    }
+    bool checkAll = HasOption(L"--check-all");
+    try {
+        UpdateJob job = MakeJob(checkAll);
+        int result = RunUpdate(job);
+        if (result == 2) return RestartUpdater(checkAll) ? 0 : 1;
+        LogLine(L"Finished");
+        return 0;
+    } catch (const Error&) {
+        return 1;  // the run has logged "Stopped: " + its message
+    } catch (const std::exception&) {
+        LogLine(L"Stopped: unexpected error");
+        return 1;
+    }
+}
+
+bool StartProgram(const std::wstring& program, const std::wstring& arguments) {
+    // CreateProcessW may write into the command line, so it gets a buffer of its own.
+    std::wstring text = L"\"" + program + L"\"" + arguments;
+    std::vector<wchar_t> commandLine(text.begin(), text.end());
+    commandLine.push_back(L'\0');
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        gameFolder.c_str(), &startup, &process)) {
+        return false;
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}
+
+bool RestartUpdater(bool checkAll) {
+    std::wstring arguments = L" --restarted";
+    if (HasOption(L"--quiet")) arguments += L" --quiet";
+    if (HasOption(L"--install")) arguments += L" --install";
+    if (checkAll) arguments += L" --check-all";
+    return StartProgram(updaterPath, arguments);
+}
+
+bool AskToInstall() {
+    std::wstring text = L"Drossmoor isn't in this folder:\n\n" + gameFolder +
+                        L"\n\nInstall it here? To update a game you already have, choose No "
+                        L"and move DrossmoorUpdater.exe to the folder with Drossmoor.exe.";
+    int answer = MessageBoxW(nullptr, text.c_str(), L"Drossmoor Updater",
+                             MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+    return answer == IDYES;
+}

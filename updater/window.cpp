@@ -1,0 +1,304 @@
+#include "window.h"
+
+#include <commctrl.h>
+#include <process.h>
+
+#include <exception>
+#include <memory>
+
+#include "files.h"
+#include "log.h"
+#include "startup.h"
+#include "update_run.h"
+
+HWND mainWindow = nullptr;
+HWND statusText = nullptr;
+HWND progressBar = nullptr;
+HWND checkButton = nullptr;
+HWND playButton = nullptr;
+HANDLE workerThread = nullptr;
+bool lastRunFailed = false;
+LONG installStarted = 0;
+
+const ControlLayout controlLayouts[5] = {
+    {L"STATIC", L"", SS_NOPREFIX, 0, {16, 14, 464, 66}},
+    {L"msctls_progress32", L"", 0, 0, {16, 70, 464, 88}},
+    {L"STATIC", nullptr, SS_NOPREFIX, 0, {16, 98, 464, 134}},
+    {L"BUTTON", L"Check all files", WS_TABSTOP, checkButtonId, {16, 144, 146, 174}},
+    {L"BUTTON", L"Play", WS_TABSTOP | BS_DEFPUSHBUTTON, playButtonId, {334, 144, 464, 174}},
+};
+
+namespace {
+
+constexpr wchar_t windowClassName[] = L"DrossmoorUpdater";
+// No resizing border and no maximize box: the layout is fixed.
+constexpr DWORD windowStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+constexpr uint64_t progressInterval = 100;
+
+bool InstallIsStarted() {
+    return InterlockedCompareExchange(&installStarted, 0, 0) != 0;
+}
+
+bool WorkerIsRunning() {
+    return workerThread != nullptr;
+}
+
+void SetStatus(const std::wstring& text) {
+    SetWindowTextW(statusText, text.c_str());
+}
+
+void SetProgress(int permille) {
+    SendMessageW(progressBar, PBM_SETPOS, static_cast<WPARAM>(permille), 0);
+}
+
+int ScreenDpi() {
+    HDC screen = GetDC(nullptr);
+    int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return dpi;
+}
+
+void RegisterWindowClass(HINSTANCE module) {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = WindowProc;
+    windowClass.hInstance = module;
+    windowClass.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
+    windowClass.lpszClassName = windowClassName;
+    RegisterClassW(&windowClass);
+}
+
+HFONT CreateMessageFont() {
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    return CreateFontIndirectW(&metrics.lfMessageFont);
+}
+
+HWND CreateControl(const ControlLayout& layout, const std::wstring& text, int dpi, HFONT font, HINSTANCE module) {
+    RECT box = ScaleRect(layout.at96, dpi);
+    HWND control = CreateWindowExW(0, layout.windowClass, text.c_str(), WS_CHILD | WS_VISIBLE | layout.style,
+                                   box.left, box.top, box.right - box.left, box.bottom - box.top, mainWindow,
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(layout.id)), module, nullptr);
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    return control;
+}
+
+LRESULT OnDestroy() {
+    PostQuitMessage(0);
+    return 0;
+}
+
+// Once files are being replaced, closing could leave the folder half updated.
+LRESULT OnClose(HWND window) {
+    if (InstallIsStarted()) {
+        MessageBeep(MB_ICONWARNING);
+    } else {
+        DestroyWindow(window);
+    }
+    return 0;
+}
+
+void StartGame(HWND window) {
+    if (StartProgram(JoinPath(gameFolder, L"Drossmoor.exe"), L"")) {
+        DestroyWindow(window);
+    } else {
+        DWORD code = GetLastError();
+        SetStatus(L"Can't start the game: " + DescribeWindowsError(code));
+    }
+}
+
+LRESULT OnCommand(HWND window, WPARAM wParam) {
+    if (WorkerIsRunning()) return 0;
+    switch (LOWORD(wParam)) {
+        case checkButtonId:
+            StartUpdate(!lastRunFailed);
+            break;
+        case playButtonId:
+            StartGame(window);
+            break;
+    }
+    return 0;
+}
+
+LRESULT OnCtlColorStatic(WPARAM wParam) {
+    SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
+    return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+}
+
+LRESULT OnProgress(LPARAM lParam) {
+    std::unique_ptr<ProgressMessage> record(reinterpret_cast<ProgressMessage*>(lParam));
+    SetStatus(record->text);
+    SetProgress(record->permille);
+    return 0;
+}
+
+LRESULT OnFinished(WPARAM wParam, LPARAM lParam) {
+    std::unique_ptr<std::wstring> text(reinterpret_cast<std::wstring*>(lParam));
+    FinishUpdate(wParam, text ? *text : std::wstring());
+    return 0;
+}
+
+}  // namespace
+
+RECT ScaleRect(const RECT& at96, int dpi) {
+    return {MulDiv(at96.left, dpi, 96), MulDiv(at96.top, dpi, 96), MulDiv(at96.right, dpi, 96),
+            MulDiv(at96.bottom, dpi, 96)};
+}
+
+std::wstring ProgressKey(const std::wstring& text) {
+    return text.substr(0, text.find(L"  ("));
+}
+
+bool TakeProgressSlot(ProgressThrottle& throttle, const std::wstring& text, uint64_t now) {
+    std::wstring key = ProgressKey(text);
+    if (key == throttle.lastKey && now - throttle.lastPostTime < progressInterval) return false;
+    throttle.lastKey = std::move(key);
+    throttle.lastPostTime = now;
+    return true;
+}
+
+std::wstring WarningText(const std::wstring& folder) {
+    if (!FileExists(JoinPath(folder, L"Updater.exe"))) return L"";
+    return L"Don't use the old Updater.exe in this folder. It's for another server, so please delete it.";
+}
+
+void CreateMainWindow() {
+    int dpi = ScreenDpi();
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
+    InitCommonControlsEx(&controls);
+    HINSTANCE module = GetModuleHandleW(nullptr);
+    RegisterWindowClass(module);
+
+    RECT frame = ScaleRect({0, 0, clientWidthAt96, clientHeightAt96}, dpi);
+    AdjustWindowRectEx(&frame, windowStyle, FALSE, 0);
+    int width = frame.right - frame.left;
+    int height = frame.bottom - frame.top;
+    int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+    int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+    mainWindow = CreateWindowExW(0, windowClassName, L"Drossmoor Updater", windowStyle, left, top, width, height,
+                                 nullptr, nullptr, module, nullptr);
+
+    // Kept for the life of the process: the controls use it until they go.
+    HFONT font = CreateMessageFont();
+    std::wstring warning = WarningText(gameFolder);
+    HWND* handles[] = {&statusText, &progressBar, nullptr, &checkButton, &playButton};
+    for (size_t i = 0; i < 5; ++i) {
+        const ControlLayout& layout = controlLayouts[i];
+        HWND control = CreateControl(layout, layout.text ? layout.text : warning, dpi, font, module);
+        if (handles[i]) *handles[i] = control;
+    }
+    SendMessageW(progressBar, PBM_SETRANGE32, 0, 1000);
+}
+
+LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_DESTROY:
+            return OnDestroy();
+        case WM_CLOSE:
+            return OnClose(window);
+        case WM_COMMAND:
+            return OnCommand(window, wParam);
+        case WM_CTLCOLORSTATIC:
+            return OnCtlColorStatic(wParam);
+        case WM_APP_PROGRESS:
+            return OnProgress(lParam);
+        case WM_APP_FINISHED:
+            return OnFinished(wParam, lParam);
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void StartUpdate(bool checkAll) {
+    void* argument = reinterpret_cast<void*>(static_cast<uintptr_t>(checkAll ? 1 : 0));
+    workerThread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, WorkerThread, argument, 0, nullptr));
+    if (!workerThread) {
+        SetStatus(L"Windows couldn't start the update. Close some programs, then try again.");
+        return;
+    }
+    EnableWindow(playButton, FALSE);
+    EnableWindow(checkButton, FALSE);
+    SetProgress(0);
+}
+
+unsigned __stdcall WorkerThread(void* checkAll) {
+    WPARAM status = 0;
+    std::wstring text;
+    try {
+        UpdateJob job = MakeJob(checkAll != nullptr);
+        ProgressThrottle throttle;
+        job.onProgress = [&throttle](const std::wstring& progressText, double fraction) {
+            PostProgress(throttle, progressText, fraction);
+        };
+        job.onInstallStart = MarkInstallStarted;
+        switch (RunUpdate(job)) {
+            case 0:
+                text = L"The game is up to date.";
+                status = 1;
+                break;
+            case 1:
+                text = L"The game has been updated.";
+                status = 1;
+                break;
+            default:
+                status = 2;
+                break;
+        }
+        LogLine(L"Finished");
+    } catch (const Error& error) {
+        // The run has logged it already.
+        status = 0;
+        text = error.message;
+    } catch (const std::exception&) {
+        status = 0;
+        text = L"Something unexpected went wrong. Please try again.";
+        LogLine(L"Stopped: unexpected error");
+    }
+    auto record = std::make_unique<std::wstring>(std::move(text));
+    if (PostMessageW(mainWindow, WM_APP_FINISHED, status, reinterpret_cast<LPARAM>(record.get()))) record.release();
+    return 0;
+}
+
+void PostProgress(ProgressThrottle& throttle, const std::wstring& text, double fraction) {
+    if (!TakeProgressSlot(throttle, text, GetTickCount64())) return;
+    auto record = std::make_unique<ProgressMessage>();
+    record->text = text;
+    record->permille = static_cast<int32_t>(fraction * 1000);
+    if (PostMessageW(mainWindow, WM_APP_PROGRESS, 0, reinterpret_cast<LPARAM>(record.get()))) record.release();
+}
+
+void MarkInstallStarted() {
+    InterlockedExchange(&installStarted, 1);
+}
+
+void FinishUpdate(WPARAM status, const std::wstring& text) {
+    // The worker must be gone, and its lock on the folder released, before a restart or a new run.
+    if (workerThread) {
+        WaitForSingleObject(workerThread, INFINITE);
+        CloseHandle(workerThread);
+        workerThread = nullptr;
+    }
+    lastRunFailed = status == 0;
+    bool installFailedMidway = status == 0 && InstallIsStarted();
+    InterlockedExchange(&installStarted, 0);
+
+    if (status == 2) {
+        if (RestartUpdater(false)) {
+            DestroyWindow(mainWindow);
+        } else {
+            SetStatus(L"The Updater was updated. Please start it again.");
+        }
+        return;
+    }
+
+    bool finished = status == 1;
+    SetStatus(text);
+    SetProgress(finished ? 1000 : 0);
+    SetWindowTextW(checkButton, finished ? L"Check all files" : L"Try again");
+    EnableWindow(checkButton, TRUE);
+    // A failure after files were replaced may have left the folder half updated.
+    bool playable = GameIsPresent() && !installFailedMidway;
+    EnableWindow(playButton, playable);
+    SetFocus(finished && playable ? playButton : checkButton);
+}

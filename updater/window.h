@@ -1,0 +1,79 @@
+#pragma once
+// The updater's window and the worker thread that runs each update.
+//   ProgressMessage   one progress report, posted by the worker, freed by the window thread
+//   ProgressThrottle  what the worker remembers of its last posted report during one run
+//   ControlLayout     one control of the window: class, text, style, id, rectangle at 96 dpi
+//
+// The worker never touches a control: it only posts WM_APP_PROGRESS and WM_APP_FINISHED to
+// mainWindow. Everything else here belongs to the main thread unless stated.
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+// lParam: a heap ProgressMessage, wParam 0.
+constexpr UINT WM_APP_PROGRESS = WM_APP + 1;
+// wParam: 0 failed, 1 finished, 2 the updater replaced itself; lParam: a heap std::wstring.
+constexpr UINT WM_APP_FINISHED = WM_APP + 2;
+
+struct ProgressMessage {
+    std::wstring text;
+    int32_t permille = 0;
+};
+
+// Owned by the worker thread for one run; starts empty.
+struct ProgressThrottle {
+    std::wstring lastKey;
+    uint64_t lastPostTime = 0;
+};
+
+struct ControlLayout {
+    const wchar_t* windowClass;
+    const wchar_t* text;  // null for the warning line, whose text depends on the folder
+    DWORD style;  // besides WS_CHILD and WS_VISIBLE
+    int id;
+    RECT at96;
+};
+
+constexpr int checkButtonId = 102;
+constexpr int playButtonId = 101;
+
+extern HWND mainWindow;
+extern HWND statusText;
+extern HWND progressBar;
+extern HWND checkButton;
+extern HWND playButton;
+// The running worker; null when none runs. The entry ends with ExitProcess(0) when it is
+// still set after the message loop, instead of waiting for a download to finish.
+extern HANDLE workerThread;
+extern bool lastRunFailed;
+// 1 from just before a run replaces its first file until the window has its outcome.
+extern LONG installStarted;
+
+// The five controls in creation order: status line, progress bar, warning line, check, play.
+extern const ControlLayout controlLayouts[5];
+// Client area of the window at 96 dpi.
+constexpr int clientWidthAt96 = 480;
+constexpr int clientHeightAt96 = 190;
+
+// Each edge scaled on its own, so sizes are differences of scaled edges.
+RECT ScaleRect(const RECT& at96, int dpi);
+// The text before the first "  (", or the whole text.
+std::wstring ProgressKey(const std::wstring& text);
+// Decides whether a report with this text may be posted at time now, and remembers it if so.
+bool TakeProgressSlot(ProgressThrottle& throttle, const std::wstring& text, uint64_t now);
+// The warning line for a game folder: empty unless it holds something called "Updater.exe".
+std::wstring WarningText(const std::wstring& folder);
+
+// Creates the window and its controls, not yet shown.
+void CreateMainWindow();
+LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Starts one update run on a worker thread, or says in the status line that it couldn't.
+void StartUpdate(bool checkAll);
+unsigned __stdcall WorkerThread(void* checkAll);
+// The worker's progress callback.
+void PostProgress(ProgressThrottle& throttle, const std::wstring& text, double fraction);
+// The worker's install-start callback.
+void MarkInstallStarted();
+// Shows a run's outcome; handles WM_APP_FINISHED.
+void FinishUpdate(WPARAM status, const std::wstring& text);
