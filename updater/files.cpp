@@ -164,6 +164,9 @@ bool WriteWholeFile(const std::wstring& path, const std::string& bytes) {
             return false;
         done += written;
     }
+    // The move below is atomic, but without a flush a power cut can leave the new name holding
+    // data that never reached the disk.
+    if (!FlushFileBuffers(file.Get())) return false;
     return CloseHandle(file.Release()) != 0;
 }
 

@@ -11,6 +11,7 @@
 #include <angelscript/scriptarray.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 using namespace AngelScript;
@@ -40,5 +41,16 @@ void DAClient::SScriptFunc::Global_SetUserConfig(CScriptArray& keyValues)
 
     char name[4096];
     std::snprintf(name, sizeof(name), "%s", GetConfigFileName().c_str());
-    file.SaveOutBufToFile(name, PT_ROOT);
+    // Written beside the file and moved over it, so that a write failing midway cannot leave
+    // the player's settings cut short.
+    const std::string temporary = std::string(name) + ".tmp";
+    const std::filesystem::path temporaryPath = ToHostPath(GetDataPath(PT_ROOT) + temporary);
+    std::error_code error;
+    if (!file.SaveOutBufToFile(temporary, PT_ROOT)) {
+        std::filesystem::remove(temporaryPath, error);
+        return;
+    }
+    std::filesystem::rename(temporaryPath, ToHostPath(GetDataPath(PT_ROOT) + name), error);
+    if (error)
+        std::filesystem::remove(temporaryPath, error);
 }

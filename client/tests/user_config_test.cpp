@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -122,7 +126,36 @@ TEST(SetUserConfig, UnwritableFileLeavesNothingAndScriptGoesOn)
     ASSERT_NE(module, nullptr);
     EXPECT_TRUE(Script::RunFunction(module, "int main()"));
     EXPECT_TRUE(std::filesystem::is_directory("DAvuzad.cfg"));
+    EXPECT_FALSE(std::filesystem::exists("DAvuzad.cfg.tmp"));
     Script::Finish();
+}
+
+// Exit code 0 when the old settings survive a write that fails midway (past a file-size
+// limit) and no temporary file is left.
+int SaveAgainstAFileSizeLimit()
+{
+    ScopedWorkFolder folder;
+    WriteTextFile("DAvuzad.cfg", "OldKey = 1\n");
+    DAClient client;
+    if (!client.ReloadScripts())
+        return 2;
+    UiScaleConfigured = 0;
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{20, 20};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    asIScriptModule* module = Script::BuildModule(
+        "test", ScriptCalling({"UserName", "a name much longer than the limit"}));
+    if (!module || !Script::RunFunction(module, "void main()"))
+        return 3;
+    bool kept = ReadTextFile("DAvuzad.cfg") == "OldKey = 1\n";
+    bool noLeftover = !std::filesystem::exists("DAvuzad.cfg.tmp");
+    return kept && noLeftover ? 0 : 1;
+}
+
+TEST(SetUserConfig, FailedWriteKeepsTheOldFile)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(SaveAgainstAFileSizeLimit()), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
