@@ -16,4 +16,7 @@ mkdir -p "$(dirname "$WINEPREFIX")"
     touch "$WINEPREFIX/.ready"
   fi
 ) 9>"$WINEPREFIX.lock"
+# Start the prefix's server ourselves, detached from our output: a server started by the first
+# program would inherit its pipes and keep the test runner waiting until the server exits.
+wineserver -p5 </dev/null >/dev/null 2>&1 || true
 exec wine "$@"
