@@ -2,31 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "error_text.h"
 #include "scratch_folder.h"
-
-namespace {
-
-bool EndsWith(const std::wstring& text, const std::wstring& tail) {
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-bool StartsWith(const std::wstring& text, const std::wstring& head) {
-    return text.compare(0, head.size(), head) == 0;
-}
-
-// Runs the call and gives the message of the Error it raised; fails the test when none is raised.
-template <typename Call>
-std::wstring MessageOf(Call call) {
-    try {
-        call();
-    } catch (const Error& error) {
-        return error.message;
-    }
-    ADD_FAILURE() << "no Error was raised";
-    return {};
-}
-
-}  // namespace
 
 TEST(Text, DescribeWindowsErrorGivesTheTrimmedSystemTextAndTheCode) {
     std::wstring denied = DescribeWindowsError(ERROR_ACCESS_DENIED);

@@ -9,27 +9,13 @@
 #include <vector>
 
 #include "download.h"
+#include "error_text.h"
 #include "install.h"
 #include "scratch_folder.h"
 #include "signature.h"
 #include "work_folder.h"
 
 namespace {
-
-template <typename Call>
-std::wstring MessageOf(Call call) {
-    try {
-        call();
-    } catch (const Error& error) {
-        return error.message;
-    }
-    ADD_FAILURE() << "no Error was raised";
-    return {};
-}
-
-bool StartsWith(const std::wstring& text, const std::wstring& head) {
-    return text.compare(0, head.size(), head) == 0;
-}
 
 FileRule Rule(RuleKind kind, const std::string& content, const std::string& path) {
     Sha256Hasher hasher;
