@@ -4,10 +4,7 @@
 #include "files.h"
 #include "log.h"
 #include "startup.h"
-#if __has_include("window.h")
 #include "window.h"
-#define DROSSMOOR_HAS_WINDOW 1
-#endif
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     ParseCommandLine();
@@ -20,7 +17,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         // Everything later, a restart after a self-update included, then sees the choice.
         commandLineOptions.insert(L"--install");
     }
-#ifdef DROSSMOOR_HAS_WINDOW
     CreateMainWindow();
     ShowWindow(mainWindow, SW_SHOWNORMAL);
     StartUpdate(HasOption(L"--check-all"));
@@ -33,6 +29,5 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // Closed during a check or a download: the lock goes with the process, the partial
     // downloads stay for the next run.
     if (workerThread) ExitProcess(0);
-#endif
     return 0;
 }

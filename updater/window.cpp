@@ -34,6 +34,8 @@ constexpr wchar_t windowClassName[] = L"DrossmoorUpdater";
 // No resizing border and no maximize box: the layout is fixed.
 constexpr DWORD windowStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr uint64_t progressInterval = 100;
+// installStarted after a close was allowed: the process is ending, so no run may start replacing.
+constexpr LONG windowClosing = 2;
 
 bool InstallIsStarted() {
     return InterlockedCompareExchange(&installStarted, 0, 0) != 0;
@@ -90,9 +92,10 @@ LRESULT OnDestroy() {
     return 0;
 }
 
-// Once files are being replaced, closing could leave the folder half updated.
+// Once files are being replaced, closing could leave the folder half updated. The check claims
+// the flag, so the worker can't begin replacing between it and the end of the process.
 LRESULT OnClose(HWND window) {
-    if (InstallIsStarted()) {
+    if (InterlockedCompareExchange(&installStarted, windowClosing, 0) != 0) {
         MessageBeep(MB_ICONWARNING);
     } else {
         DestroyWindow(window);
@@ -269,7 +272,8 @@ void PostProgress(ProgressThrottle& throttle, const std::wstring& text, double f
 }
 
 void MarkInstallStarted() {
-    InterlockedExchange(&installStarted, 1);
+    // A close won the race and the process is about to end: replacing nothing beats half.
+    if (InterlockedCompareExchange(&installStarted, 1, 0) == windowClosing) Sleep(INFINITE);
 }
 
 void FinishUpdate(WPARAM status, const std::wstring& text) {

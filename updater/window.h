@@ -47,7 +47,8 @@ extern HWND playButton;
 // still set after the message loop, instead of waiting for a download to finish.
 extern HANDLE workerThread;
 extern bool lastRunFailed;
-// 1 from just before a run replaces its first file until the window has its outcome.
+// 1 from just before a run replaces its first file until the window has its outcome; 2 once a
+// close has been allowed, which holds a run back from replacing anything.
 extern LONG installStarted;
 
 // The five controls in creation order: status line, progress bar, warning line, check, play.

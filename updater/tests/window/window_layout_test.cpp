@@ -1,4 +1,5 @@
-// The window's pure pieces: scaled rectangles, the progress throttle, the warning line.
+// The window's pure pieces: scaled rectangles, the progress throttle, the warning line, and
+// the hand-over between a close and the start of installing.
 #include <gtest/gtest.h>
 
 #include "../scratch_folder.h"
@@ -80,6 +81,30 @@ TEST(WindowLayout, WarnsAboutAnOldUpdaterFileOrFolder) {
     WriteTestFile(without / L"DrossmoorUpdater.exe", "new");
     WriteTestFile(without / L"Updater.exe.txt", "notes");
     EXPECT_EQ(WarningText(without.Path()), L"");
+}
+
+DWORD WINAPI ReachFirstReplacement(void*) {
+    MarkInstallStarted();
+    return 0;
+}
+
+TEST(CloseAndInstall, OnlyTheFirstOfTheTwoGoesAhead) {
+    // Installing first: the close is refused and the flag stays as the run set it.
+    installStarted = 0;
+    MarkInstallStarted();
+    WindowProc(nullptr, WM_CLOSE, 0, 0);
+    EXPECT_EQ(installStarted, 1);
+
+    // Closing first: the process is ending, so a run reaching its first replacement now must
+    // not go on to replace anything.
+    installStarted = 0;
+    WindowProc(nullptr, WM_CLOSE, 0, 0);
+    HANDLE worker = CreateThread(nullptr, 0, ReachFirstReplacement, nullptr, 0, nullptr);
+    ASSERT_NE(worker, nullptr);
+    EXPECT_EQ(WaitForSingleObject(worker, 300), static_cast<DWORD>(WAIT_TIMEOUT));
+    TerminateThread(worker, 0);
+    CloseHandle(worker);
+    installStarted = 0;
 }
 
 }  // namespace
