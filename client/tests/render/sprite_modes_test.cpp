@@ -184,7 +184,8 @@ using OpenGLDebugTest = RenderTest;
 TEST_F(OpenGLDebugTest, AnErrorAfterACheckedCallLogsItAndExitsWithZero)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const std::string log = (std::filesystem::temp_directory_path() / "render_gl_debug.log").string();
+    // In the build tree's working folder, shared with the death test's child and no other tree.
+    const std::string log = (std::filesystem::current_path() / "render_gl_debug.log").string();
     std::filesystem::remove(log);
     EXPECT_EXIT(
         {

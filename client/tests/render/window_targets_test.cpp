@@ -19,11 +19,12 @@ constexpr uint32_t kRed = 0xFFFF0000;
 constexpr uint32_t kGreen = 0xFF00FF00;
 constexpr uint32_t kBlack = 0xFF000000;
 
-// The engine's log goes to a file of the test for the duration of one test.
+// The engine's log goes to a file of the test for the duration of one test. It lies in the
+// working folder, the build tree's own, so that runs in other trees at the same time keep apart.
 class LogCapture {
 public:
     LogCapture()
-        : path((std::filesystem::temp_directory_path() / "render_window_targets.log").string())
+        : path((std::filesystem::current_path() / "render_window_targets.log").string())
     {
         LogToFile(path);
     }
