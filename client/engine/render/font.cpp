@@ -244,6 +244,46 @@ bool SpriteManager::LayoutText(Font* font, int width, int height, const char* te
     return true;
 }
 
+// Both measures default a missing size to the draw size of the current mode (interface or real
+// pixels, drossmoor/sprite_modes.cpp); they differ in what counts as missing.
+int SpriteManager::CountTextLines(int width, int height, const char* text, int font)
+{
+    Font* f = GetFont(font);
+    if (!f)
+        return 0;
+    if (!text || !*text)
+        return height / (FontLineHeight(f) + FontLineSpacing(f));
+    // Exactly 0 means the whole draw area of the current mode; negative sizes stay.
+    if (width == 0)
+        width = GetDrawWidth();
+    if (height == 0)
+        height = GetDrawHeight();
+    TextLayout layout;
+    if (!LayoutText(f, width, height, text, 0, layout))
+        return 0;
+    return layout.Lines;
+}
+
+bool SpriteManager::GetTextInfo(int width, int height, const char* text, int font, int flags,
+                                int& tw, int& th, int& lines)
+{
+    tw = th = lines = 0;
+    if (width <= 0)
+        width = GetDrawWidth();
+    if (height <= 0)
+        height = GetDrawHeight();
+    Font* f = GetFont(font);
+    if (!f)
+        return false;
+    TextLayout layout;
+    if (!LayoutText(f, width, height, text, static_cast<uint32_t>(flags), layout))
+        return false;
+    lines = layout.Lines;
+    th = lines * FontLineHeight(f) + (lines - 1) * FontLineSpacing(f);
+    tw = layout.Width;
+    return true;
+}
+
 bool SpriteManager::DrawStr(const Rect& r, const char* text, uint32_t flags, uint32_t color,
                             int fontIndex)
 {

@@ -1,8 +1,11 @@
-// The engine's half of 3D sprites: the model targets and the sprite cut from a rendered target.
+// 3D sprites: a model rendered into the model targets and cut out as a sprite. Between renders
+// the model renderer keeps the window's real size (drossmoor/window_targets.h).
 #include "render/sprite_manager.h"
 
 #include <algorithm>
 
+#include "drossmoor/window_targets.h"
+#include "log.h"
 #include "render/animation3d.h"
 
 bool SpriteManager::Ensure3dTargets(int size)
@@ -61,4 +64,54 @@ uint32_t SpriteManager::SpriteFromTarget(RenderTarget& rt, Animation3d* anim, bo
         si->Anim3d = anim;
     }
     return id;
+}
+
+uint32_t SpriteManager::Render3dSprite(Animation3d* anim, int dir)
+{
+    constexpr const char* kFunc = "SpriteManager::Render3dSprite";
+    if (!isInit || !anim)
+        return 0;
+    GLint maxTexture = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+    const int largest = std::min(2048, static_cast<int>(maxTexture));
+    int size = size3d ? size3d : 512;
+    for (;;) {
+        if (!Ensure3dTargets(size))
+            return 0;
+        RenderTarget& drawTarget = rt3DMS.FBO ? rt3DMS : rt3D;
+        const int w = drawTarget.TargetTexture->Width;
+        const int h = drawTarget.TargetTexture->Height;
+
+        Animation3d::SetScreenSize(w, h);
+        PushRenderTarget(drawTarget);
+        ClearCurrentRenderTarget(0);
+        ClearCurrentRenderTargetDS(true, false);
+        anim->SetDir(dir);
+        anim->Draw(w / 2, h / 2);
+        PopRenderTarget();
+        SetModelScreenToRealSize();
+
+        if (rt3DMS.FBO) {
+            PushRenderTarget(rt3D);
+            ClearCurrentRenderTarget(0);
+            gluStuffOrtho(projectionMatrixCM[0], 0.0f, static_cast<float>(w),
+                          static_cast<float>(h), 0.0f, -1.0f, 1.0f);
+            projectionMatrixCM = Transpose(projectionMatrixCM);
+            const Rect region{0, 0, w, h};
+            DrawRenderTarget(rt3DMS, false, &region, &region);
+            PopRenderTarget();
+            ApplyProjection();
+            RefreshViewPort();
+        }
+
+        bool fits = false;
+        uint32_t id = SpriteFromTarget(rt3D, anim, fits);
+        if (fits)
+            return id;
+        if (size * 2 > largest) {
+            WriteLogF(kFunc, " - Size of model is too big.\n");
+            return 0;
+        }
+        size *= 2;
+    }
 }

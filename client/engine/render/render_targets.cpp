@@ -1,5 +1,5 @@
-// Render targets and their stack: the engine's half. The sizes and the mode handling of
-// CreateRenderTarget and DrawRenderTarget are the product's (drossmoor/window_targets.cpp).
+// Render targets and their stack. A size of 0 and the drawing mode of a whole-target draw are
+// the product's to decide (drossmoor/window_targets.h).
 #include "render/sprite_manager.h"
 
 #include <algorithm>
@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include "drossmoor/options.h"
+#include "drossmoor/window_targets.h"
 #include "game_options.h"
 #include "log.h"
 #include "render/gl_check.h"
@@ -39,11 +40,11 @@ int SpriteManager::MultisampleCount()
     return std::max(0, std::min(wanted, static_cast<int>(maxSamples)));
 }
 
-bool SpriteManager::CreateRenderTargetOfSize(RenderTarget& rt, bool depthStencil,
-                                             bool multisampling, int width, int height,
-                                             bool texLinear)
+bool SpriteManager::CreateRenderTarget(RenderTarget& rt, bool depthStencil, bool multisampling,
+                                       int width, int height, bool texLinear)
 {
     constexpr const char* kFunc = "SpriteManager::CreateRenderTarget";
+    RenderTargetSize(width, height);
     rt.Release();
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
@@ -164,6 +165,16 @@ void SpriteManager::ClearCurrentRenderTargetDS(bool depth, bool stencil)
     GL(kFunc, glClearDepth( 1.0 ));
     GL(kFunc, glClearStencil( 0 ));
     GL(kFunc, glClear( mask ));
+}
+
+void SpriteManager::DrawRenderTarget(RenderTarget& rt, bool alphaBlend, const Rect* regionFrom,
+                                     const Rect* regionTo)
+{
+    Flush();
+    const bool switched = SwitchToMapModeForWholeTarget(*this, regionTo);
+    DrawRenderTargetQuad(rt, alphaBlend, regionFrom, regionTo);
+    if (switched)
+        SwitchBackFromWholeTarget(*this);
 }
 
 void SpriteManager::DrawRenderTargetQuad(RenderTarget& rt, bool alphaBlend,

@@ -1,5 +1,6 @@
-// The sprite manager's lifecycle, GL state and sprite queue. Init, the drawing modes and the
-// batch walk of Flush are the product's (drossmoor/sprite_modes.cpp, window_targets.cpp).
+// The sprite manager's lifecycle, GL state and sprite queue. The window, the viewport and the
+// 3D screen size are the real size (drossmoor/window_targets.h); the batch draw asks the drawing
+// modes which batches are magnified without smoothing (drossmoor/sprite_modes.h).
 #include "render/sprite_manager.h"
 
 #include <cstddef>
@@ -8,6 +9,9 @@
 
 #include "command_line.h"
 #include "drossmoor/options.h"
+#include "drossmoor/sprite_modes.h"
+#include "drossmoor/titles.h"
+#include "drossmoor/window_targets.h"
 #include "game_options.h"
 #include "log.h"
 #include "render/animation3d.h"
@@ -17,6 +21,21 @@
 SpriteManager SprMngr;
 
 namespace {
+
+struct GlExtension {
+    const char* name;
+    bool critical;
+    bool (*present)();
+};
+
+const GlExtension kExtensions[] = {
+    {"VERSION_2_0", true, [] { return GLEW_VERSION_2_0 != 0; }},
+    {"ARB_framebuffer_object", true, [] { return GLEW_ARB_framebuffer_object != 0; }},
+    {"ARB_texture_multisample", false, [] { return GLEW_ARB_texture_multisample != 0; }},
+};
+
+// The dummy model's side in pixels.
+constexpr float kDummyModelSize = 32.0f;
 
 // The word after "-DemoScreenshot" (its value starts one character after the switch).
 std::string DemoScreenshotSwitch()
@@ -40,6 +59,106 @@ SpriteManager::~SpriteManager()
     // The process's own instance outlives the GL context at exit; only a live one is released.
     if (isInit)
         Finish();
+}
+
+bool SpriteManager::Init()
+{
+    constexpr const char* kFunc = "SpriteManager::Init";
+    if (isInit)
+        return true;
+
+    WriteLog("Sprite manager initialization...\n");
+    flushSprCnt = GameOpt.FlushVal;
+    baseTextureSize = GameOpt.BaseTex;
+
+    // Whatever a failed step made is released again, so that Init may be retried.
+    auto fail = [this]() {
+        Finish();
+        return false;
+    };
+
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            WriteLog("SDL Window not created, error<%s>.\n", SDL_GetError());
+            return fail();
+        }
+        sdlVideo = true;
+    }
+    MainWindow = SDL_CreateWindow(WindowTitle(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  RealScreenWidth, RealScreenHeight,
+                                  SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    if (!MainWindow) {
+        WriteLog("SDL Window not created, error<%s>.\n", SDL_GetError());
+        return fail();
+    }
+    MainRenderer = SDL_CreateRenderer(MainWindow, -1,
+                                      SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    if (!MainRenderer) {
+        WriteLog("SDL Renderer not created, error<%s>.\n", SDL_GetError());
+        return fail();
+    }
+    GLContext = SDL_GL_CreateContext(MainWindow);
+    if (!GLContext) {
+        WriteLog("SDL Context not created, error<%s>.\n", SDL_GetError());
+        return fail();
+    }
+    // The client draws its own cursor.
+    SDL_ShowCursor(0);
+    if (GameOpt.FullScr)
+        SDL_SetWindowFullscreen(MainWindow, SDL_WINDOW_FULLSCREEN);
+    SDL_GL_MakeCurrent(MainWindow, static_cast<SDL_GLContext>(GLContext));
+
+    GL(kFunc, glDisable( GL_SCISSOR_TEST ));
+    GL(kFunc, glDrawBuffer( GL_BACK ));
+    GL(kFunc, glViewport( 0, 0, RealScreenWidth, RealScreenHeight));
+
+    glewExperimental = GL_TRUE;
+    GLenum glewResult = glewInit();
+    if (glewResult != GLEW_OK) {
+        WriteLog("GLEW not initialized, result<%u>.\n", static_cast<unsigned>(glewResult));
+        return fail();
+    }
+    bool criticalMissing = false;
+    for (const GlExtension& ext : kExtensions) {
+        if (!ext.present()) {
+            WriteLog("OpenGL extension '%s' not supported. %s.\n", ext.name,
+                     ext.critical ? "Critical" : "Not critical");
+            criticalMissing = criticalMissing || ext.critical;
+        }
+    }
+    if (criticalMissing)
+        return fail();
+    Animation3d::SetTiming(GameOpt.Animation3dFPS, GameOpt.Animation3dSmoothTime);
+
+    if (!SetModelScreenToRealSize())
+        return fail();
+    if (!InitRenderStates() || !InitBuffers())
+        return fail();
+    if (!InitEffects())
+        return fail();
+    sprites.resize(1);
+
+    if (!CreateRenderTarget(rtMain, true, false, 0, 0, true) ||
+        !CreateRenderTarget(rtContours, false, false, 0, 0, false) ||
+        !CreateRenderTarget(rtContoursMid, false, false, 0, 0, false)) {
+        WriteLog("Can't create render targets.\n");
+        return fail();
+    }
+
+    GL(kFunc, glClear( GL_COLOR_BUFFER_BIT ));
+    SDL_GL_SwapWindow(MainWindow);
+    // isInit is set before the push so that the stack's flush runs on a live manager.
+    isInit = true;
+    PushRenderTarget(rtMain);
+
+    dummyAnimation = Animation3d::CreateBox(kDummyModelSize);
+    if (!dummyAnimation) {
+        WriteLog("Can't create dummy animation.\n");
+        return fail();
+    }
+
+    WriteLog("Sprite manager initialization complete.\n");
+    return true;
 }
 
 void SpriteManager::Finish()
@@ -142,6 +261,40 @@ void SpriteManager::DrawRect(const Rect& r, uint32_t color)
     QueueQuad(nullptr, effectPrimitive, static_cast<float>(r.L), static_cast<float>(r.T),
               static_cast<float>(r.R), static_cast<float>(r.B), 0.0f, 0.0f, 0.0f, 0.0f,
               color ? color : 0xFFFFFFFF);
+}
+
+void SpriteManager::Flush()
+{
+    constexpr const char* kFunc = "SpriteManager::Flush";
+    if (!UploadQueue())
+        return;
+    size_t firstSprite = 0;
+    for (const DipData& dip : dipQueue) {
+        Effect* effect = dip.SourceEffect;
+        GL(kFunc, glUseProgram( effect->Program ));
+        if (effect->ZoomFactor != -1)
+            GL(kFunc, glUniform1f( effect->ZoomFactor, GameOpt.SpritesZoom ));
+        if (effect->ProjectionMatrix != -1)
+            GL(kFunc, glUniformMatrix4fv( effect->ProjectionMatrix, 1, GL_FALSE, projectionMatrixCM[ 0 ] ));
+
+        const bool nearest = MagnifiesWithoutSmoothing(uiMode, dip);
+        if (dip.SourceTexture) {
+            if (dip.SourceTexture->Samples)
+                GL(kFunc, glBindTexture( GL_TEXTURE_2D_MULTISAMPLE, dip.SourceTexture->Id ));
+            else
+                GL(kFunc, glBindTexture( GL_TEXTURE_2D, dip.SourceTexture->Id ));
+        }
+        SavedFilters saved;
+        if (nearest)
+            saved = SetNearestFilters();
+
+        DrawDipPasses(dip, firstSprite);
+
+        if (nearest)
+            RestoreFilters(dip, saved);
+        firstSprite += dip.SpritesCount;
+    }
+    ResetQueue();
 }
 
 bool SpriteManager::UploadQueue()

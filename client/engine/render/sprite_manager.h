@@ -250,8 +250,6 @@ public:
 
 private:
     bool InitEffects();
-    bool CreateRenderTargetOfSize(RenderTarget& rt, bool depthStencil, bool multisampling,
-                                  int width, int height, bool texLinear);
     void DrawRenderTargetQuad(RenderTarget& rt, bool alphaBlend, const Rect* regionFrom,
                               const Rect* regionTo);
     // The queue's halves of Flush: upload, per-batch draw, reset.
