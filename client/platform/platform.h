@@ -13,7 +13,9 @@
 //   Library             a loaded native library; move-only, unloads when it goes
 //   Library::Open       loads a library by its host path; empty Library on failure
 //   Library::Find       an exported symbol's address, null when not exported
-//   LastLibraryError    the OS error code of the last failed open, in decimal
+//   LastLibraryError    why the last failed Open failed, as each OS tells it: on Windows the
+//                       error code of GetLastError in decimal ("126"), elsewhere dlerror()'s
+//                       text, which names the file
 //   ProgramFilePath     the running program's own file, host path
 //   DebugOutput         the debugger output (OutputDebugString; stderr elsewhere)
 #pragma once
