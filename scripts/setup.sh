@@ -13,6 +13,7 @@ packages=(
   python3 python3-cryptography
   g++ pkg-config libsdl2-dev libsdl2-ttf-dev libglew-dev angelscript-dev
   libzip-dev zlib1g-dev fonts-dejavu-core libgl1-mesa-dri libglx-mesa0 imagemagick
+  clang-format
 )
 
 sudo_cmd=()
