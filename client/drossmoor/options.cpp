@@ -37,7 +37,8 @@ bool HasSwitch(std::string_view name)
 
 std::string_view ValueText(size_t start)
 {
-    return start < CommandLine.size() ? std::string_view(CommandLine).substr(start) : std::string_view();
+    return start < CommandLine.size() ? std::string_view(CommandLine).substr(start)
+                                      : std::string_view();
 }
 
 int ReadInt(std::string_view key, std::string_view switchName, int def)
@@ -70,7 +71,8 @@ std::string ReadText(std::string_view key, std::string_view switchName, std::str
     if (wordStart == std::string_view::npos)
         return value;
     size_t wordEnd = rest.find_first_of(" \t", wordStart);
-    return std::string(rest.substr(wordStart, wordEnd == std::string_view::npos ? wordEnd : wordEnd - wordStart));
+    return std::string(
+        rest.substr(wordStart, wordEnd == std::string_view::npos ? wordEnd : wordEnd - wordStart));
 }
 
 std::string ReadText(std::string_view key, std::string_view def)

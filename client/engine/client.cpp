@@ -143,6 +143,7 @@ void DAClient::DrawFrame()
     SprMngr.DrawSprite(interfacePanel, 10, 10);
     char text[256];
     std::snprintf(text, sizeof(text), "Interface %dx%d", GameOpt.ScreenWidth, GameOpt.ScreenHeight);
-    SprMngr.DrawStr(Rect{52, 16, 10 + panelWidth - 4, 10 + panelHeight - 4}, text, 0, 0xFFFFFFFF, 0);
+    SprMngr.DrawStr(Rect{52, 16, 10 + panelWidth - 4, 10 + panelHeight - 4}, text, 0, 0xFFFFFFFF,
+                    0);
     SprMngr.EndScene();
 }

@@ -45,10 +45,10 @@ struct GameOptions {
     int CombatMessagesType = 0;
     uint32_t Animation3dFPS = 10;
     uint32_t Animation3dSmoothTime = 0;
-    bool HelpInfo = false;      // presence switch "-HelpInfo"
-    bool DebugInfo = false;     // presence switch "-DebugInfo"
-    bool DebugNet = false;      // presence switch "-DebugNet"
-    bool DebugSprites = false;  // presence switch "-DebugSprites"
+    bool HelpInfo = false;            // presence switch "-HelpInfo"
+    bool DebugInfo = false;           // presence switch "-DebugInfo"
+    bool DebugNet = false;            // presence switch "-DebugNet"
+    bool DebugSprites = false;        // presence switch "-DebugSprites"
     std::string DaDataPath = "data";  // normalised engine path, no trailing backslash
     std::string Host = "localhost";
     std::string ProxyHost = "localhost";

@@ -39,7 +39,8 @@ std::string Prefix(LogState& state)
                       .count();
         char buf[32];
         std::snprintf(buf, sizeof(buf), "[%02lld:%02lld:%02lld.%03lld] ", (long long)(ms / 3600000),
-                      (long long)(ms / 60000 % 60), (long long)(ms / 1000 % 60), (long long)(ms % 1000));
+                      (long long)(ms / 60000 % 60), (long long)(ms / 1000 % 60),
+                      (long long)(ms % 1000));
         prefix += buf;
     }
     if (state.withThread) {

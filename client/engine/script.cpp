@@ -60,12 +60,13 @@ asIScriptEngine* GetEngine()
 
 bool RegisterGlobalFunction(const char* declaration, void (*function)())
 {
-    int result = engine ? engine->RegisterGlobalFunction(declaration, asFUNCTION(function), asCALL_CDECL)
-                        : asERROR;
+    int result =
+        engine ? engine->RegisterGlobalFunction(declaration, asFUNCTION(function), asCALL_CDECL)
+               : asERROR;
     if (result < 0) {
         ++registrationErrors;
-        WriteLogF("Script::RegisterGlobalFunction", " - Register<%s> fail, error<%d>.\n", declaration,
-                  result);
+        WriteLogF("Script::RegisterGlobalFunction", " - Register<%s> fail, error<%d>.\n",
+                  declaration, result);
         return false;
     }
     return true;
@@ -105,7 +106,8 @@ bool RunFunction(asIScriptModule* module, const char* declaration)
         done = result == asEXECUTION_FINISHED;
         if (result == asEXECUTION_EXCEPTION)
             WriteLogF("Script::RunFunction", " - Script exception<%s>, function<%s>, line<%d>.\n",
-                      context->GetExceptionString(), context->GetExceptionFunction()->GetDeclaration(),
+                      context->GetExceptionString(),
+                      context->GetExceptionFunction()->GetDeclaration(),
                       context->GetExceptionLineNumber());
     }
     context->Release();

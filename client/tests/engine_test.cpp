@@ -37,6 +37,7 @@ TEST_P(NormalizePathTable, Normalises)
     EXPECT_EQ(NormalizePath(GetParam().input), GetParam().normalised);
 }
 
+// clang-format off
 const PathCase pathCases[] = {
     {".\\data", "data"},
     {"./data/art/", "data\\art\\"},
@@ -49,6 +50,7 @@ const PathCase pathCases[] = {
     {"\\root\\.\\x", "\\root\\x"},
     {"", ""},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Cases, NormalizePathTable, ::testing::ValuesIn(pathCases));
 
@@ -80,11 +82,13 @@ TEST_P(IntegerReadingTable, Reads)
     EXPECT_EQ(ReadDecimal(GetParam().text), GetParam().decimal);
 }
 
+// clang-format off
 const IntCase intCases[] = {
     {"1280", 1280, 1280}, {"-42", -42, -42},   {"+7", 7, 7},       {"0x500", 1280, 0},
     {"0XfF", 255, 0},     {"0x", 0, 0},        {"12abc", 12, 12},  {"abc", 0, 0},
     {"", 0, 0},           {" 5", 0, 0},        {"-", 0, 0},        {"99999999999", 2147483647, 2147483647},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Cases, IntegerReadingTable, ::testing::ValuesIn(intCases));
 
@@ -126,7 +130,8 @@ TEST(ConfigFileName, ProgramNameWhenItsFileExistsBesideTheProgram)
     std::filesystem::remove(beside);
 }
 
-void MakePack(const std::string& path, const std::vector<std::pair<std::string, std::string>>& files)
+void MakePack(const std::string& path,
+              const std::vector<std::pair<std::string, std::string>>& files)
 {
     int error = 0;
     zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
@@ -155,8 +160,8 @@ TEST_F(FileManagerTest, LooseFileFirstThenPacksInOrder)
     std::filesystem::create_directories("data");
     MakePack("data/a_first.zip", {{"art/intrface/panel.frm", "from first pack"},
                                   {"art/intrface/only.frm", "only in a pack"}});
-    MakePack("data/b_second.zip", {{"art/intrface/panel.frm", "from second pack"},
-                                   {"art/critters/hero.frm", "hero"}});
+    MakePack("data/b_second.zip",
+             {{"art/intrface/panel.frm", "from second pack"}, {"art/critters/hero.frm", "hero"}});
     WriteTextFile("data/art/intrface/loose.frm", "loose");
     WriteTextFile("data/art/intrface/only.frm", "loose wins");
     ASSERT_TRUE(FileManager::InitDataFiles("data"));
@@ -181,7 +186,8 @@ TEST_F(FileManagerTest, BrokenPackIsRefusedAndLogged)
     WriteTextFile("data/broken.zip", "not a zip");
     EXPECT_FALSE(FileManager::InitDataFiles("data"));
     LogFinish();
-    EXPECT_NE(ReadTextFile("engine.log").find("FileManager::LoadDataFile - Can't open data pack<data\\broken.zip>"),
+    EXPECT_NE(ReadTextFile("engine.log")
+                  .find("FileManager::LoadDataFile - Can't open data pack<data\\broken.zip>"),
               std::string::npos);
 }
 
@@ -218,10 +224,11 @@ TEST(Log, TaggedLinesPrefixesAndClosing)
     WriteLog("lost\n");
 
     std::string text = ReadTextFile("engine.log");
-    EXPECT_TRUE(std::regex_match(text, std::regex("Graphics: Classic\\.\n"
-                                                  "SpriteManager::LoadAnimation - Extension not found, file<x>\\.\n"
-                                                  "\\[\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d\\] timed\n"
-                                                  "\\[worker\\] threaded\n")))
+    EXPECT_TRUE(std::regex_match(
+        text, std::regex("Graphics: Classic\\.\n"
+                         "SpriteManager::LoadAnimation - Extension not found, file<x>\\.\n"
+                         "\\[\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d\\] timed\n"
+                         "\\[worker\\] threaded\n")))
         << text;
 }
 
@@ -251,10 +258,11 @@ TEST_F(ScriptHost, ScriptErrorTextAndLogLine)
     LogFinish();
     EXPECT_EQ(failingName, "x");
     EXPECT_EQ(Script::GetLastError(), "No script.");
-    EXPECT_EQ(ReadTextFile("engine.log"),
-              "DAClient::SScriptFunc::Global_Failing - Script error<Invalid name.>, module<errors>, "
-              "function<void main()>, line<3>.\n"
-              "Outside - Script error<No script.>.\n");
+    EXPECT_EQ(
+        ReadTextFile("engine.log"),
+        "DAClient::SScriptFunc::Global_Failing - Script error<Invalid name.>, module<errors>, "
+        "function<void main()>, line<3>.\n"
+        "Outside - Script error<No script.>.\n");
 }
 
 TEST_F(ScriptHost, FailedRegistrationIsCountedAndLogged)
@@ -263,7 +271,8 @@ TEST_F(ScriptHost, FailedRegistrationIsCountedAndLogged)
     EXPECT_FALSE(Script::RegisterGlobal("void Broken(nosuchtype x)", &FailingFunction));
     LogFinish();
     EXPECT_EQ(Script::GetRegistrationErrors(), 1);
-    EXPECT_NE(ReadTextFile("engine.log").find("Register<void Broken(nosuchtype x)> fail"), std::string::npos);
+    EXPECT_NE(ReadTextFile("engine.log").find("Register<void Broken(nosuchtype x)> fail"),
+              std::string::npos);
 }
 
 TEST_F(ScriptHost, CompileErrorsGoToTheLog)

@@ -84,8 +84,14 @@ void PrintTo(const OptionCase& c, std::ostream* os)
     *os << c.name;
 }
 
-long long Width() { return GameOpt.ScreenWidth; }
-long long FullScreen() { return GameOpt.FullScr; }
+long long Width()
+{
+    return GameOpt.ScreenWidth;
+}
+long long FullScreen()
+{
+    return GameOpt.FullScr;
+}
 
 class OptionTable : public ::testing::TestWithParam<OptionCase> {
 protected:
@@ -100,6 +106,7 @@ TEST_P(OptionTable, FinalValue)
     LogFinish();
 }
 
+// clang-format off
 const OptionCase optionCases[] = {
     // Ranges and their resets.
     {"ScreenWidthAboveRangeResetsTo800", {"ScreenWidth = 99999\n"}, [] { return (long long)RealScreenWidth; }, 800},
@@ -142,6 +149,7 @@ const OptionCase optionCases[] = {
     {"TextTrailingBlanksRemoved", {"RemoteHost = game.example   \n"}, [] { return (long long)(GameOpt.Host == "game.example"); }, 1},
     {"DataPathNormalised", {"DavuzadDataPath = .\\\\mods/../data2\\\\.\n"}, [] { return (long long)(GameOpt.DaDataPath == "data2"); }, 1},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Rows, OptionTable, ::testing::ValuesIn(optionCases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -149,8 +157,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, OptionTable, ::testing::ValuesIn(optionCases),
 struct ScaleCase {
     const char* name;
     int realWidth, realHeight;
-    const char* configured;  // "UiScale" line value, or null for no line
-    const char* switchValue; // "-UiScale" value, or null for no switch
+    const char* configured;   // "UiScale" line value, or null for no line
+    const char* switchValue;  // "-UiScale" value, or null for no switch
     int uiScale, screenWidth, screenHeight, uiScaleConfigured;
 };
 
@@ -168,8 +176,8 @@ TEST_P(UiScaleTable, ScaleAndInterfaceSize)
 {
     const ScaleCase& c = GetParam();
     Sources sources;
-    sources.userFile = "ScreenWidth = " + std::to_string(c.realWidth) + "\nScreenHeight = " +
-                       std::to_string(c.realHeight) + "\n";
+    sources.userFile = "ScreenWidth = " + std::to_string(c.realWidth) +
+                       "\nScreenHeight = " + std::to_string(c.realHeight) + "\n";
     if (c.configured)
         sources.userFile += std::string("UiScale = ") + c.configured + "\n";
     if (c.switchValue)
@@ -183,6 +191,7 @@ TEST_P(UiScaleTable, ScaleAndInterfaceSize)
     EXPECT_EQ(UiScaleConfigured, c.uiScaleConfigured);
 }
 
+// clang-format off
 const ScaleCase scaleCases[] = {
     // The automatic choice, row by row.
     {"Auto1920x1080", 1920, 1080, nullptr, nullptr, 150, 1280, 720, 0},
@@ -209,6 +218,7 @@ const ScaleCase scaleCases[] = {
     {"SwitchOverConfigured", 1920, 1080, "150", "200", 200, 960, 540, 150},
     {"InvalidSwitch", 1920, 1080, nullptr, "401", 100, 1920, 1080, 0},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Rows, UiScaleTable, ::testing::ValuesIn(scaleCases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -266,6 +276,7 @@ TEST_P(LanguageTable, RussianCrashNotice)
         ::testing::ExitedWithCode(GetParam().russian), "");
 }
 
+// clang-format off
 const LanguageCase languageCases[] = {
     {"DefaultIsRuss", {}, 1},
     {"UpperCaseRussInFile", {"Language = RUSS\n"}, 1},
@@ -275,6 +286,7 @@ const LanguageCase languageCases[] = {
     {"DashedSwitchAlsoContainsIt", {"", "", {"-Language", "engl"}}, 0},
     {"FolderNamedLanguageInProgramPath", {"", "", {}, "/games/Language/Drossmoor"}, 0},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Rows, LanguageTable, ::testing::ValuesIn(languageCases),
                          [](const auto& info) { return std::string(info.param.name); });

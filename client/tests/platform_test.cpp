@@ -29,6 +29,7 @@ TEST_P(Utf8ToUtf16Table, ConvertsLikeWindows)
     EXPECT_EQ(std::u16string(out), c.utf16);
 }
 
+// clang-format off
 const ConversionCase conversionCases[] = {
     {"Ascii", "Drossmoor", u"Drossmoor"},
     {"Cyrillic", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", u"\u041F\u0440\u0438\u0432\u0435\u0442"},
@@ -38,6 +39,7 @@ const ConversionCase conversionCases[] = {
     {"TruncatedSequenceIsOneReplacement", "a\xE2\x82" "b", u"a\uFFFDb"},
     {"OverlongLeadByte", "\xC0\xAF", u"\uFFFD\uFFFD"},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Cases, Utf8ToUtf16Table, ::testing::ValuesIn(conversionCases),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -4,8 +4,8 @@
 #include "log.h"
 #include "options.h"
 #include "script.h"
-#include <angelscript.h>
 #include "work_folder.h"
+#include <angelscript.h>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +69,7 @@ TEST_P(SetUserConfigTable, WritesTheFile)
     EXPECT_EQ(ReadTextFile("DAvuzad.cfg"), c.fileText);
 }
 
+// clang-format off
 const UserConfigCase userConfigCases[] = {
     {"InterfaceSizeWrittenAsRealSize", 1920, 1080, 150, 0,
      {"ScreenWidth", "1280", "ScreenHeight", "720"}, "ScreenWidth = 1920\nScreenHeight = 1080\n"},
@@ -90,6 +91,7 @@ const UserConfigCase userConfigCases[] = {
     {"EmptyArrayLeavesOnlyTheScaleLine", 1920, 1080, 150, 150, {}, "UiScale = 150\n"},
     {"SingleElementEmptiesTheFile", 1920, 1080, 150, 0, {"ScreenWidth"}, ""},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Cases, SetUserConfigTable, ::testing::ValuesIn(userConfigCases),
                          [](const auto& info) { return std::string(info.param.name); });

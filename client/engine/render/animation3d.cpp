@@ -142,7 +142,8 @@ bool Animation3d::Draw(int x, int y)
         float y2 = py * std::cos(tilt) - z1 * std::sin(tilt);
         float z2 = py * std::sin(tilt) + z1 * std::cos(tilt);
         // Screen y grows downwards; the model's y grows upwards.
-        return Vertex3D{x + x1 * half, y - y2 * half, z2 * half, color[0], color[1], color[2], 1.0f};
+        return Vertex3D{x + x1 * half, y - y2 * half, z2 * half, color[0],
+                        color[1],      color[2],      1.0f};
     };
     static const float kFaces[6][4][3] = {
         {{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}},
@@ -158,7 +159,8 @@ bool Animation3d::Draw(int x, int y)
     for (int f = 0; f < 6; f++) {
         const int order[6] = {0, 1, 2, 0, 2, 3};
         for (int i : order)
-            vertices.push_back(place(kFaces[f][i][0], kFaces[f][i][1], kFaces[f][i][2], kColors[f]));
+            vertices.push_back(
+                place(kFaces[f][i][0], kFaces[f][i][1], kFaces[f][i][2], kColors[f]));
     }
 
     Matrix projection;

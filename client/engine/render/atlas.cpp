@@ -99,10 +99,9 @@ uint32_t SpriteManager::AddAtlasSprite(std::unique_ptr<SpriteInfo> si, const uin
     CopyWithBorder(tex->Pixels, tex->Width, x, y, w, h, pixels);
     glBindTexture(GL_TEXTURE_2D, tex->Id);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, tex->Width);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, x - kBorder, y - kBorder, needW, needH, GL_BGRA,
-                    GL_UNSIGNED_BYTE,
-                    tex->Pixels.data() + static_cast<size_t>(y - kBorder) * tex->Width +
-                        (x - kBorder));
+    glTexSubImage2D(
+        GL_TEXTURE_2D, 0, x - kBorder, y - kBorder, needW, needH, GL_BGRA, GL_UNSIGNED_BYTE,
+        tex->Pixels.data() + static_cast<size_t>(y - kBorder) * tex->Width + (x - kBorder));
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 
     si->Surface = tex;
@@ -156,9 +155,9 @@ bool SpriteManager::DrawSprite(uint32_t id, int x, int y, uint32_t color)
         return false;
     float x0 = static_cast<float>(x + si->OffsX);
     float y0 = static_cast<float>(y + si->OffsY);
-    QueueQuad(si->Surface, si->DrawEffect ? si->DrawEffect : effectGeneric, x0, y0,
-              x0 + si->Width, y0 + si->Height, si->SprRect[0], si->SprRect[1], si->SprRect[2],
-              si->SprRect[3], color);
+    QueueQuad(si->Surface, si->DrawEffect ? si->DrawEffect : effectGeneric, x0, y0, x0 + si->Width,
+              y0 + si->Height, si->SprRect[0], si->SprRect[1], si->SprRect[2], si->SprRect[3],
+              color);
     return true;
 }
 

@@ -140,8 +140,8 @@ int SpriteManager::FontLineSpacing(Font* font) const
     return font ? font->LineSpacing : 0;
 }
 
-bool SpriteManager::LayoutText(Font* font, int width, int height, const char* text,
-                               uint32_t flags, TextLayout& out)
+bool SpriteManager::LayoutText(Font* font, int width, int height, const char* text, uint32_t flags,
+                               TextLayout& out)
 {
     out = TextLayout();
     if (!font || !text || width <= 0 || height <= 0)
@@ -220,7 +220,8 @@ bool SpriteManager::LayoutText(Font* font, int width, int height, const char* te
         lines.resize(fitting);
 
     out.Lines = static_cast<int>(lines.size());
-    int blockHeight = out.Lines ? out.Lines * font->LineHeight + (out.Lines - 1) * font->LineSpacing : 0;
+    int blockHeight =
+        out.Lines ? out.Lines * font->LineHeight + (out.Lines - 1) * font->LineSpacing : 0;
     int top = 0;
     if (flags & FT_CENTERY)
         top = (height - blockHeight) / 2;

@@ -15,14 +15,15 @@
 #include "game_options.h"
 #include "log.h"
 
-#define GL(func, expr)                                                                      \
-    do {                                                                                    \
-        expr;                                                                               \
-        if (GameOpt.OpenGLDebug) {                                                          \
-            GLenum gl_error_ = glGetError();                                                \
-            if (gl_error_ != GL_NO_ERROR) {                                                 \
-                WriteLogF(func, " - " #expr ", error<0x%08X>.\n", static_cast<unsigned>(gl_error_)); \
-                std::_Exit(0);                                                              \
-            }                                                                               \
-        }                                                                                   \
+#define GL(func, expr)                                                                             \
+    do {                                                                                           \
+        expr;                                                                                      \
+        if (GameOpt.OpenGLDebug) {                                                                 \
+            GLenum gl_error_ = glGetError();                                                       \
+            if (gl_error_ != GL_NO_ERROR) {                                                        \
+                WriteLogF(func, " - " #expr ", error<0x%08X>.\n",                                  \
+                          static_cast<unsigned>(gl_error_));                                       \
+                std::_Exit(0);                                                                     \
+            }                                                                                      \
+        }                                                                                          \
     } while (0)

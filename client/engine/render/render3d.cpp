@@ -55,7 +55,8 @@ uint32_t SpriteManager::SpriteFromTarget(RenderTarget& rt, Animation3d* anim, bo
     std::vector<uint32_t> cut(static_cast<size_t>(sw) * sh);
     for (int y = 0; y < sh; y++)
         for (int x = 0; x < sw; x++)
-            cut[static_cast<size_t>(y) * sw + x] = pixels[static_cast<size_t>(top + y) * w + left + x];
+            cut[static_cast<size_t>(y) * sw + x] =
+                pixels[static_cast<size_t>(top + y) * w + left + x];
     uint32_t id = LoadSpriteFromPixels(sw, sh, cut.data());
     if (SpriteInfo* si = GetSpriteInfo(id)) {
         // Drawn at (x, y), the model's centre lands on (x, y).
@@ -94,8 +95,8 @@ uint32_t SpriteManager::Render3dSprite(Animation3d* anim, int dir)
         if (rt3DMS.FBO) {
             PushRenderTarget(rt3D);
             ClearCurrentRenderTarget(0);
-            gluStuffOrtho(projectionMatrixCM[0], 0.0f, static_cast<float>(w),
-                          static_cast<float>(h), 0.0f, -1.0f, 1.0f);
+            gluStuffOrtho(projectionMatrixCM[0], 0.0f, static_cast<float>(w), static_cast<float>(h),
+                          0.0f, -1.0f, 1.0f);
             projectionMatrixCM = Transpose(projectionMatrixCM);
             const Rect region{0, 0, w, h};
             DrawRenderTarget(rt3DMS, false, &region, &region);

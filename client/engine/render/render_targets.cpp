@@ -91,7 +91,8 @@ bool SpriteManager::CreateRenderTarget(RenderTarget& rt, bool depthStencil, bool
     GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     if (status == GL_FRAMEBUFFER_COMPLETE) {
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-        glClear(GL_COLOR_BUFFER_BIT | (depthStencil ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0));
+        glClear(GL_COLOR_BUFFER_BIT |
+                (depthStencil ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0));
     }
     RenderTarget* top = CurrentRenderTarget();
     glBindFramebuffer(GL_FRAMEBUFFER, top ? top->FBO : 0);
@@ -177,8 +178,8 @@ void SpriteManager::DrawRenderTarget(RenderTarget& rt, bool alphaBlend, const Re
         SwitchBackFromWholeTarget(*this);
 }
 
-void SpriteManager::DrawRenderTargetQuad(RenderTarget& rt, bool alphaBlend,
-                                         const Rect* regionFrom, const Rect* regionTo)
+void SpriteManager::DrawRenderTargetQuad(RenderTarget& rt, bool alphaBlend, const Rect* regionFrom,
+                                         const Rect* regionTo)
 {
     constexpr const char* kFunc = "SpriteManager::DrawRenderTarget";
     Texture* tex = rt.TargetTexture.get();
@@ -201,7 +202,8 @@ void SpriteManager::DrawRenderTargetQuad(RenderTarget& rt, bool alphaBlend,
     float u1 = static_cast<float>(from.R) / tex->Width;
     float v0 = 1.0f - static_cast<float>(from.T) / tex->Height;
     float v1 = 1.0f - static_cast<float>(from.B) / tex->Height;
-    Effect* effect = rt.DrawEffect ? rt.DrawEffect : (tex->Samples ? effectFlushRTMS : effectFlushRT);
+    Effect* effect =
+        rt.DrawEffect ? rt.DrawEffect : (tex->Samples ? effectFlushRTMS : effectFlushRT);
     if (!effect)
         return;
     if (!alphaBlend)

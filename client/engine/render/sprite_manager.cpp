@@ -84,15 +84,15 @@ bool SpriteManager::Init()
         }
         sdlVideo = true;
     }
-    MainWindow = SDL_CreateWindow(WindowTitle(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  RealScreenWidth, RealScreenHeight,
-                                  SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    MainWindow =
+        SDL_CreateWindow(WindowTitle(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         RealScreenWidth, RealScreenHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
     if (!MainWindow) {
         WriteLog("SDL Window not created, error<%s>.\n", SDL_GetError());
         return fail();
     }
-    MainRenderer = SDL_CreateRenderer(MainWindow, -1,
-                                      SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    MainRenderer =
+        SDL_CreateRenderer(MainWindow, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
     if (!MainRenderer) {
         WriteLog("SDL Renderer not created, error<%s>.\n", SDL_GetError());
         return fail();
@@ -235,8 +235,8 @@ bool SpriteManager::InitBuffers()
     return true;
 }
 
-void SpriteManager::QueueQuad(Texture* tex, Effect* effect, float x0, float y0, float x1,
-                              float y1, float u0, float v0, float u1, float v1, uint32_t color)
+void SpriteManager::QueueQuad(Texture* tex, Effect* effect, float x0, float y0, float x1, float y1,
+                              float u0, float v0, float u1, float v1, uint32_t color)
 {
     if (!isInit || !effect)
         return;

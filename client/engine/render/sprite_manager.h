@@ -101,8 +101,8 @@ struct SpriteInfo {
     int Height = 0;
     int OffsX = 0;
     int OffsY = 0;
-    Effect* DrawEffect = nullptr;  // null: the default sprite effect
-    Animation3d* Anim3d = nullptr; // set for sprites made from a 3D model
+    Effect* DrawEffect = nullptr;   // null: the default sprite effect
+    Animation3d* Anim3d = nullptr;  // set for sprites made from a 3D model
 };
 
 struct DipData {
@@ -214,8 +214,8 @@ public:
     bool DrawStr(const Rect& r, const char* text, uint32_t flags, uint32_t color = 0,
                  int font = -1);
     int CountTextLines(int width, int height, const char* text, int font);
-    bool GetTextInfo(int width, int height, const char* text, int font, int flags, int& tw,
-                     int& th, int& lines);
+    bool GetTextInfo(int width, int height, const char* text, int font, int flags, int& tw, int& th,
+                     int& lines);
 
     // 3D models: renders `anim` in direction `dir` into a new sprite; 0 on failure.
     uint32_t Render3dSprite(Animation3d* anim, int dir);
@@ -273,7 +273,7 @@ private:
     std::vector<RenderTarget*> rtStack;
     std::vector<std::unique_ptr<Effect>> effects;
     std::vector<std::unique_ptr<Texture>> atlasPages;
-    int atlasX = 0, atlasY = 0, atlasRowH = 0;  // shelf of the last page
+    int atlasX = 0, atlasY = 0, atlasRowH = 0;          // shelf of the last page
     std::vector<std::unique_ptr<Texture>> ownTextures;  // sprites too large for a page
     std::vector<std::unique_ptr<SpriteInfo>> sprites;   // id 0 never used
     std::vector<std::unique_ptr<Font>> fonts;

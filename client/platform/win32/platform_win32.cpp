@@ -53,7 +53,8 @@ std::vector<DisplayMode> ListDisplayModes()
     mode.dmSize = sizeof(mode);
     for (DWORD i = 0; EnumDisplaySettingsW(nullptr, i, &mode); ++i)
         modes.push_back({static_cast<int>(mode.dmPelsWidth), static_cast<int>(mode.dmPelsHeight),
-                         static_cast<int>(mode.dmBitsPerPel), static_cast<int>(mode.dmDisplayFrequency)});
+                         static_cast<int>(mode.dmBitsPerPel),
+                         static_cast<int>(mode.dmDisplayFrequency)});
     return modes;
 }
 

@@ -131,13 +131,13 @@ TEST_P(NearestFilterTable, MagnifiesInterfaceArtAtWholeScalesOnly)
     EXPECT_EQ(Filter(id, GL_TEXTURE_MIN_FILTER), GL_LINEAR);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Scales, NearestFilterTable,
-    ::testing::Values(FilterCase{"Ui200", 200, true, true}, FilterCase{"Ui300", 300, true, true},
-                      FilterCase{"Ui150KeepsLinear", 150, true, false},
-                      FilterCase{"Ui250KeepsLinear", 250, true, false},
-                      FilterCase{"Map200KeepsLinear", 200, false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Scales, NearestFilterTable,
+                         ::testing::Values(FilterCase{"Ui200", 200, true, true},
+                                           FilterCase{"Ui300", 300, true, true},
+                                           FilterCase{"Ui150KeepsLinear", 150, true, false},
+                                           FilterCase{"Ui250KeepsLinear", 250, true, false},
+                                           FilterCase{"Map200KeepsLinear", 200, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RenderTest, TextMeasuresDefaultToTheDrawSize)
 {

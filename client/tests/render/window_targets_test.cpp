@@ -23,8 +23,7 @@ constexpr uint32_t kBlack = 0xFF000000;
 // working folder, the build tree's own, so that runs in other trees at the same time keep apart.
 class LogCapture {
 public:
-    LogCapture()
-        : path((std::filesystem::current_path() / "render_window_targets.log").string())
+    LogCapture() : path((std::filesystem::current_path() / "render_window_targets.log").string())
     {
         LogToFile(path);
     }
@@ -111,7 +110,8 @@ TEST_F(RenderTest, InitFailsWhenTheWindowCannotBeMade)
     EXPECT_FALSE(SprMngr.Init());
     EXPECT_FALSE(SprMngr.IsInit());
     EXPECT_EQ(SprMngr.MainWindow, nullptr);
-    EXPECT_EQ(log.Text().rfind("Sprite manager initialization...\nSDL Window not created, error<", 0), 0u)
+    EXPECT_EQ(
+        log.Text().rfind("Sprite manager initialization...\nSDL Window not created, error<", 0), 0u)
         << log.Text();
     EXPECT_EQ(log.Text().find("Sprite manager initialization complete."), std::string::npos);
     // Nothing is left behind: a later Init succeeds.
@@ -126,8 +126,9 @@ struct TargetSizeCase {
 TEST_F(RenderTest, CreateRenderTargetTakesZeroAsTheRealSize)
 {
     Open({1920, 1080, 150});
-    for (TargetSizeCase c : {TargetSizeCase{0, 300, 1920, 300}, TargetSizeCase{400, 0, 400, 1080},
-                             TargetSizeCase{0, 0, 1920, 1080}, TargetSizeCase{400, 300, 400, 300}}) {
+    for (TargetSizeCase c :
+         {TargetSizeCase{0, 300, 1920, 300}, TargetSizeCase{400, 0, 400, 1080},
+          TargetSizeCase{0, 0, 1920, 1080}, TargetSizeCase{400, 300, 400, 300}}) {
         RenderTarget rt;
         ASSERT_TRUE(SprMngr.CreateRenderTarget(rt, true, false, c.width, c.height, false));
         EXPECT_EQ(rt.TargetTexture->Width, c.expectWidth) << c.width << "x" << c.height;
@@ -230,7 +231,8 @@ TEST_F(RenderTest, Render3dSpriteThroughTheMultisampledTargetRaisesNoGlError)
             GameOpt.OpenGLDebug = true;
             bool multisampled = false;
             uint32_t id = SprMngr.Render3dSprite(SprMngr.dummyAnimation.get(), 1);
-            multisampled = SprMngr.rt3DMS.TargetTexture && SprMngr.rt3DMS.TargetTexture->Samples > 0;
+            multisampled =
+                SprMngr.rt3DMS.TargetTexture && SprMngr.rt3DMS.TargetTexture->Samples > 0;
             bool real = Animation3d::GetScreenWidth() == 1280;
             std::exit(id && multisampled && real ? 3 : 4);
         },
