@@ -9,7 +9,7 @@ packages=(
   wine wine32:i386
   xvfb x11-utils xauth
   googletest
-  nginx openssl curl
+  nginx openssl curl strace
   python3 python3-cryptography
   g++ pkg-config libsdl2-dev libsdl2-ttf-dev libglew-dev angelscript-dev
   libzip-dev zlib1g-dev fonts-dejavu-core libgl1-mesa-dri libglx-mesa0 imagemagick

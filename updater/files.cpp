@@ -185,6 +185,18 @@ void SaveFileSafely(const std::wstring& path, const std::string& bytes) {
     }
 }
 
+bool CopyFileFlushed(const std::wstring& source, const std::wstring& target, bool failIfExists) {
+    if (!CopyFileW(source.c_str(), target.c_str(), failIfExists)) return false;
+    ScopedHandle copy(CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!copy.Valid()) return false;
+    if (FlushFileBuffers(copy.Get())) return true;
+    DWORD code = GetLastError();
+    copy.Reset();
+    SetLastError(code);
+    return false;
+}
+
 std::string ReadWholeFile(const std::wstring& path) {
     ScopedHandle file(CreateFileW(path.c_str(), GENERIC_READ,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,

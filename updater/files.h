@@ -101,4 +101,7 @@ FileInfo StatExistingFile(const std::wstring& path);
 void DeleteFileIfPresent(const std::wstring& path);
 void TouchFile(const std::wstring& path);
 void SaveFileSafely(const std::wstring& path, const std::string& bytes);
+// CopyFileW, then the copy flushed to the disk, so a write-through move of it or over its source
+// can't leave a name holding data that never got there. On false, GetLastError tells why.
+bool CopyFileFlushed(const std::wstring& source, const std::wstring& target, bool failIfExists);
 std::string ReadWholeFile(const std::wstring& path);

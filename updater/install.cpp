@@ -35,7 +35,7 @@ void UpdateRun::CheckNothingInUse(const std::vector<FileRule>& rules) {
 
 void BackUpFile(const std::wstring& target) {
     std::wstring backup = target + FormatLocalTime(L".%04u%02u%02u-%02u%02u%02u.bak");
-    if (!CopyFileW(target.c_str(), backup.c_str(), TRUE)) {
+    if (!CopyFileFlushed(target, backup, true)) {
         DWORD code = GetLastError();
         throw Error(L"Can't back up " + target + L": " + DescribeWindowsError(code));
     }
@@ -71,7 +71,7 @@ void UpdateRun::InstallAll(const std::vector<FileRule>& rules) {
         // Only the last rule of a digest may take the partial file itself.
         if (--rulesLeft[rule.sha256] > 0) {
             std::wstring copy = JoinPath(workFolder, L"copy.part");
-            if (!CopyFileW(source.c_str(), copy.c_str(), FALSE)) {
+            if (!CopyFileFlushed(source, copy, false)) {
                 DWORD code = GetLastError();
                 throw Error(L"Can't copy " + source + L": " + DescribeWindowsError(code));
             }

@@ -41,6 +41,10 @@ void ParseCommandLine() {
     std::vector<wchar_t> buffer(32768, L'\0');
     DWORD length = GetModuleFileNameW(nullptr, buffer.data(), DWORD(buffer.size()));
     updaterPath.assign(buffer.data(), length);
+    // Started through a short (8.3) name, the path would never equal the release's path of
+    // this file, and the self-update would not know the running updater.
+    DWORD longLength = GetLongPathNameW(updaterPath.c_str(), buffer.data(), DWORD(buffer.size()));
+    if (longLength > 0 && longLength < buffer.size()) updaterPath.assign(buffer.data(), longLength);
     gameFolder = ParentFolder(updaterPath);
 }
 

@@ -258,9 +258,18 @@ unsigned __stdcall WorkerThread(void* checkAll) {
         text = L"Something unexpected went wrong. Please try again.";
         LogLine(L"Stopped: unexpected error");
     }
-    auto record = std::make_unique<std::wstring>(std::move(text));
-    if (PostMessageW(mainWindow, WM_APP_FINISHED, status, reinterpret_cast<LPARAM>(record.get()))) record.release();
+    PostOutcome(mainWindow, status, std::move(text));
     return 0;
+}
+
+bool PostOutcome(HWND window, WPARAM status, std::wstring text, PostFunction post) {
+    auto record = std::make_unique<std::wstring>(std::move(text));
+    while (!post(window, WM_APP_FINISHED, status, reinterpret_cast<LPARAM>(record.get()))) {
+        if (!IsWindow(window)) return false;
+        Sleep(50);
+    }
+    record.release();
+    return true;
 }
 
 void PostProgress(ProgressThrottle& throttle, const std::wstring& text, double fraction) {

@@ -74,6 +74,13 @@ void StartUpdate(bool checkAll);
 unsigned __stdcall WorkerThread(void* checkAll);
 // The worker's progress callback.
 void PostProgress(ProgressThrottle& throttle, const std::wstring& text, double fraction);
+// PostMessageW, or a stand-in for it in tests.
+using PostFunction = BOOL(WINAPI*)(HWND, UINT, WPARAM, LPARAM);
+// Posts WM_APP_FINISHED with the status and the text. A full queue refuses posts (a release of
+// many files posts one progress text each), yet without its outcome the window never joins the
+// worker and, once installing started, refuses every close: so a refused post is retried every
+// 50 ms while the window exists. True when the window has the text; otherwise it is freed.
+bool PostOutcome(HWND window, WPARAM status, std::wstring text, PostFunction post = PostMessageW);
 // The worker's install-start callback.
 void MarkInstallStarted();
 // Shows a run's outcome; handles WM_APP_FINISHED.

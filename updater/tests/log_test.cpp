@@ -50,6 +50,18 @@ void MakeFileOfSize(const std::wstring& path, uint64_t size) {
     ASSERT_TRUE(SetEndOfFile(file.Get()));
 }
 
+std::set<std::wstring> NamesIn(const std::wstring& folder) {
+    std::set<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    ScopedFindHandle search(FindFirstFileW(JoinPath(folder, L"*").c_str(), &found));
+    if (!search.Valid()) return names;
+    do {
+        std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..") names.insert(name);
+    } while (FindNextFileW(search.Get(), &found));
+    return names;
+}
+
 uint64_t SizeOf(const std::wstring& path) {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
@@ -170,19 +182,16 @@ TEST(Log, LosesTheLineSilentlyWhenTheLogCannotBeWritten) {
     const std::string old = "2024-01-01 00:00:00  Finished\r\n";
 
     {
-        SCOPED_TRACE("read-only log file");
-        std::wstring path = folder / L"readonly.log";
-        WriteTestFile(path, old);
-        ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+        // A read-only file would do on Windows, but Wine run by root writes into those.
+        SCOPED_TRACE("folder standing at the log's name");
+        std::wstring path = folder / L"DrossmoorUpdater.log";
+        ASSERT_TRUE(CreateDirectoryW(path.c_str(), nullptr));
         OpenLog(path);
         EXPECT_NO_THROW(LogLine(L"Started version 2"));
-        // Wine running as a privileged user lets writes into read-only files through.
-        ScopedHandle probe(CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
-                                       OPEN_EXISTING, 0, nullptr));
-        if (probe.Valid())
-            GTEST_LOG_(INFO) << "this system writes into read-only files; content not checked";
-        else
-            EXPECT_EQ(ReadWholeFile(path), old);
+        FileInfo info;
+        ASSERT_TRUE(StatFile(path, info));
+        EXPECT_TRUE(info.isFolder);
+        EXPECT_TRUE(NamesIn(path).empty());
     }
     {
         SCOPED_TRACE("log held exclusively by another program");
@@ -206,7 +215,21 @@ TEST(Log, LosesTheLineSilentlyWhenTheLogCannotBeWritten) {
     }
     {
         SCOPED_TRACE("no log opened yet");
+        ScratchFolder current;
+        wchar_t before[MAX_PATH + 1] = {};
+        GetCurrentDirectoryW(MAX_PATH + 1, before);
+        ASSERT_TRUE(SetCurrentDirectoryW(current.Path().c_str()));
         logPath.clear();
         EXPECT_NO_THROW(LogLine(L"Started version 2"));
+        EXPECT_TRUE(NamesIn(current.Path()).empty());
+        // The line is gone for good: opening the log later doesn't bring it back.
+        std::wstring path = current / L"DrossmoorUpdater.log";
+        OpenLog(path);
+        LogLine(L"Finished");
+        SetCurrentDirectoryW(before);
+        std::string text = ReadWholeFile(path);
+        ASSERT_EQ(text.size(), kStampLength + std::string("Finished\r\n").size());
+        EXPECT_TRUE(HasStampShape(text));
+        EXPECT_EQ(text.substr(kStampLength), "Finished\r\n");
     }
 }

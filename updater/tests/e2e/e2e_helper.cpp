@@ -6,6 +6,8 @@
 //       visits every file below the folder and reads its status the way the updater does
 //       (open for attributes only, then the handle's file information): the baseline that
 //       the no-op benchmark compares a run with
+//   e2e_helper short <path> <answer file>
+//       writes the path's short (8.3) form, in UTF-8, to the answer file
 //   e2e_helper (anything else)
 //       writes its own command line to command-line.txt beside itself: it stands in for a
 //       new updater, so a test can see how the old one restarted it
@@ -54,15 +56,10 @@ unsigned long long Walk(const std::wstring& folder) {
     return files;
 }
 
-int RecordCommandLine() {
-    wchar_t own[32768] = {};
-    GetModuleFileNameW(nullptr, own, 32768);
-    std::wstring path = own;
-    path = path.substr(0, path.find_last_of(L'\\') + 1) + L"command-line.txt";
-    std::wstring line = GetCommandLineW();
-    std::string utf8(WideCharToMultiByte(CP_UTF8, 0, line.c_str(), int(line.size()), nullptr, 0,
+int WriteUtf8(const std::wstring& path, const std::wstring& text) {
+    std::string utf8(WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), nullptr, 0,
                                          nullptr, nullptr), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, line.c_str(), int(line.size()), utf8.data(), int(utf8.size()),
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), utf8.data(), int(utf8.size()),
                         nullptr, nullptr);
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return 1;
@@ -72,10 +69,26 @@ int RecordCommandLine() {
     return 0;
 }
 
+int RecordCommandLine() {
+    wchar_t own[32768] = {};
+    GetModuleFileNameW(nullptr, own, 32768);
+    std::wstring path = own;
+    path = path.substr(0, path.find_last_of(L'\\') + 1) + L"command-line.txt";
+    return WriteUtf8(path, GetCommandLineW());
+}
+
+int WriteShortPath(const wchar_t* path, const wchar_t* answer) {
+    wchar_t shortPath[32768] = {};
+    DWORD length = GetShortPathNameW(path, shortPath, 32768);
+    if (length == 0 || length >= 32768) return 1;
+    return WriteUtf8(answer, shortPath);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
     if (argc == 6 && wcscmp(argv[1], L"hold") == 0) return Hold(argv[2], argv[3], argv[4], argv[5]);
+    if (argc == 4 && wcscmp(argv[1], L"short") == 0) return WriteShortPath(argv[2], argv[3]);
     if (argc == 3 && wcscmp(argv[1], L"walk") == 0) return Walk(argv[2]) > 0 ? 0 : 1;
     return RecordCommandLine();
 }

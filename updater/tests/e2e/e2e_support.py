@@ -246,6 +246,16 @@ class GameFolder:
     def start(self, *args, **kwargs):
         return start_windows(self.updater, *args, **kwargs)
 
+    def short_path(self, relative):
+        """The file's short (8.3) Windows path, as Windows reports it."""
+        answer = self / "short-path.txt"
+        subprocess.run([WINE, HELPER, "short", self.windows(relative), windows_path(answer)],
+                       check=True, timeout=120, stdin=subprocess.DEVNULL)
+        with open(answer, "rb") as f:
+            text = f.read().decode()
+        os.remove(answer)
+        return text
+
     def run(self, *args, timeout=180):
         process = self.start(*args)
         try:

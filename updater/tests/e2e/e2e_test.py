@@ -10,6 +10,7 @@ Soak length:    DROSSMOOR_SOAK_RUNS (default 12 runs; the nightly setting is a f
 import os
 import random
 import re
+import shutil
 import subprocess
 import sys
 import time
@@ -17,7 +18,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e_support import (MiB, GameFolder, ReadWatch, UpdateServer, digest, holding,
-                         prepare_wine, raw_release, WORK, HELPER, UPDATER)
+                         prepare_wine, raw_release, start_windows, WINE, WORK, HELPER, UPDATER)
 
 STOPPED_OLDER = ("Stopped: The update server has an older release than the one you already "
                  "have, so nothing was changed.")
@@ -190,6 +191,30 @@ class Rules(UpdaterTest):
                                            "Backed up keys.cfg to " + backups[0],
                                            "Installed keys.cfg", "Finished"])
         self.assertEqual(game.state()[1], {"keys.cfg": digest(b"jump=space\nrun=shift\n")})
+
+    def test_backups_and_shared_copies_reach_the_disk_before_the_moves(self):
+        # A power cut after the write-through move must not find a backup or an installed copy
+        # that never left the write cache: the run must flush both before moving anything.
+        if not shutil.which("strace"):
+            self.skipTest("strace is not installed")
+        if subprocess.run(["strace", "-qq", "-o", os.devnull, "true"]).returncode != 0:
+            self.skipTest("this machine does not let strace trace programs")
+        game = self.folder()
+        game.write("keys.cfg", b"jump=w\n")
+        self.server.publish(1, [("keys.cfg", "changed", b"jump=space\n"),
+                                ("data/one.bin", "always", SHARED),
+                                ("data/two.bin", "always", SHARED)])
+        trace = game / "fsync.txt"
+        command = ["strace", "-f", "-y", "-qq", "-e", "trace=fsync,fdatasync", "-o", trace,
+                   WINE, game.updater, "--quiet", "--install"]
+        self.assertEqual(subprocess.run(command, stdin=subprocess.DEVNULL, timeout=180).returncode, 0)
+        with open(trace) as f:
+            flushed = [os.path.basename(m) for m in re.findall(r"fsync\(\d+<([^>]*)>\) = 0", f.read())]
+        os.remove(trace)
+        backups = [n for n in game.files() if re.fullmatch("keys.cfg" + BACKUP_NAME, n)]
+        self.assertEqual(len(backups), 1)
+        self.assertIn(backups[0], flushed)
+        self.assertIn("copy.part", flushed)
 
     def test_folder_where_a_file_should_go_stops_before_anything_is_installed(self):
         game = self.folder()
@@ -470,29 +495,47 @@ class SelfUpdate(UpdaterTest):
             self.assertLess(time.monotonic(), deadline, game.log())
             time.sleep(0.2)
 
+    def restart_command_line(self, game):
+        """The command line that the stand-in for the new updater was started with."""
+        deadline = time.monotonic() + 60
+        while not game.exists("command-line.txt"):
+            self.assertLess(time.monotonic(), deadline, "the new updater was not started")
+            time.sleep(0.1)
+        time.sleep(0.5)
+        return game.read("command-line.txt").decode()
+
+    def test_started_through_its_short_name_it_still_knows_itself(self):
+        with open(HELPER, "rb") as f:
+            stand_in = f.read()
+        game = GameFolder("short name test")
+        game.write("Drossmoor.exe", b"the game")
+        self.server.publish(3, [("DrossmoorUpdater.exe", "always", stand_in)])
+        long_path = game.windows("DrossmoorUpdater.exe")
+        short_path = game.short_path("DrossmoorUpdater.exe")
+        self.assertNotEqual(short_path.lower(), long_path.lower())
+        process = start_windows(short_path, "--quiet")
+        self.assertEqual(process.wait(180), 0, game.log())
+        self.assertEqual(self.restart_command_line(game), '"%s" --restarted --quiet' % long_path)
+        self.assertEqual(game.log(), ["Started version 2", "Release 3 has 1 files",
+                                      "Updating the Updater"])
+
     def test_restart_carries_the_options(self):
         with open(HELPER, "rb") as f:
             stand_in = f.read()
         for options in (["--quiet"], ["--quiet", "--install", "--check-all"]):
             with self.subTest(" ".join(options)):
                 game = GameFolder("restart" + "".join(options))
-                game.write("notes.txt", b"not a game folder")
+                if "--install" in options:
+                    game.write("notes.txt", b"not a game folder")
+                else:
+                    game.write("Drossmoor.exe", b"the game")
                 # Another letter case than the running file's name: still the updater.
                 self.server.publish(3, [("drossmoorupdater.EXE", "always", stand_in),
                                         ("readme.txt", "always", b"hello")])
-                code = game.run(*options)
-                if "--install" not in options:
-                    self.assertEqual(code, 2)
-                    continue
-                self.assertEqual(code, 0)
-                deadline = time.monotonic() + 60
-                while not game.exists("command-line.txt"):
-                    self.assertLess(time.monotonic(), deadline, "the new updater was not started")
-                    time.sleep(0.1)
-                time.sleep(0.5)
-                self.assertEqual(game.read("command-line.txt").decode(),
-                                 '"%s" --restarted --quiet --install --check-all'
-                                 % game.windows("DrossmoorUpdater.exe"))
+                self.assertEqual(game.run(*options), 0)
+                self.assertEqual(self.restart_command_line(game),
+                                 '"%s" %s' % (game.windows("DrossmoorUpdater.exe"),
+                                              " ".join(["--restarted"] + options)))
                 self.assertEqual(game.read("DrossmoorUpdater.exe"), stand_in)
                 with open(UPDATER, "rb") as f:
                     self.assertEqual(game.read("DrossmoorUpdater.exe.old"), f.read())

@@ -1,6 +1,8 @@
 // The window's pure pieces: scaled rectangles, the progress throttle, the warning line, and
-// the hand-over between a close and the start of installing.
+// the hand-over between a close and the start of installing, and the worker's last message.
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include "../scratch_folder.h"
 #include "window.h"
@@ -105,6 +107,37 @@ TEST(CloseAndInstall, OnlyTheFirstOfTheTwoGoesAhead) {
     TerminateThread(worker, 0);
     CloseHandle(worker);
     installStarted = 0;
+}
+
+// A queue that is full for the first posts, the way a flood of progress reports leaves it
+// until the window thread has caught up.
+int refusalsLeft = 0;
+BOOL WINAPI PostToFullQueue(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (refusalsLeft > 0) {
+        --refusalsLeft;
+        SetLastError(ERROR_NOT_ENOUGH_QUOTA);
+        return FALSE;
+    }
+    return PostMessageW(window, message, wParam, lParam);
+}
+
+TEST(WorkerOutcome, ReachesTheWindowThroughAFullQueue) {
+    // Message-only: the test runs without a display.
+    HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    refusalsLeft = 5;
+    EXPECT_TRUE(PostOutcome(window, 1, L"The game has been updated.", PostToFullQueue));
+    MSG message;
+    ASSERT_TRUE(PeekMessageW(&message, window, WM_APP_FINISHED, WM_APP_FINISHED, PM_REMOVE));
+    EXPECT_EQ(message.wParam, 1u);
+    std::unique_ptr<std::wstring> text(reinterpret_cast<std::wstring*>(message.lParam));
+    EXPECT_EQ(*text, L"The game has been updated.");
+
+    // A window that is gone never takes it: the worker stops trying.
+    DestroyWindow(window);
+    refusalsLeft = 1000000;
+    EXPECT_FALSE(PostOutcome(window, 0, L"Close the game, then try again.", PostToFullQueue));
 }
 
 }  // namespace
