@@ -14,6 +14,7 @@ packages=(
   g++ pkg-config libsdl2-dev libsdl2-ttf-dev libglew-dev angelscript-dev
   libzip-dev zlib1g-dev fonts-dejavu-core libgl1-mesa-dri libglx-mesa0 imagemagick
   clang-format
+  dpkg-dev xz-utils libz-mingw-w64-dev libstb-dev
 )
 
 sudo_cmd=()
@@ -35,4 +36,22 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   "${sudo_cmd[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"
+fi
+
+# The windows preset cross-builds the client's libraries from Debian's source packages
+# (scripts/build-windows-libs.sh): give apt a deb-src entry beside each Debian entry it has.
+if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+  src_list=/etc/apt/sources.list.d/drossmoor-deb-src.sources
+else
+  src_list=/etc/apt/sources.list.d/drossmoor-deb-src.list
+fi
+if [ ! -f "$src_list" ]; then
+  echo "Adding source package entries: $src_list"
+  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    sed 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources
+  else
+    grep -h '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /'
+  fi | "${sudo_cmd[@]}" tee "$src_list.new" >/dev/null
+  "${sudo_cmd[@]}" mv "$src_list.new" "$src_list"
+  "${sudo_cmd[@]}" apt-get update -qq
 fi
