@@ -63,6 +63,26 @@ struct GameOptions {
     float SpritesZoom = 1.0f;
     float SpritesZoomMin = 0.1f;
     float SpritesZoomMax = 10.0f;
+
+    // The hex map (engine/hex_manager.h): geometry, scrolling, what the map pass shows.
+    bool MapHexagonal = true;    // false: square cells with eight directions
+    int MapHexWidth = 32;        // map pixels
+    int MapHexHeight = 16;
+    int MapHexLineHeight = 12;   // vertical distance between rows
+    bool ScrollCheck = true;     // keep the view inside the map's scroll blockers
+    bool MouseScroll = true;     // the window edge scrolls the map
+    bool ScrollKeybLeft = false;
+    bool ScrollKeybRight = false;
+    bool ScrollKeybUp = false;
+    bool ScrollKeybDown = false;
+    bool ScrollMouseLeft = false;
+    bool ScrollMouseRight = false;
+    bool ScrollMouseUp = false;
+    bool ScrollMouseDown = false;
+    bool ShowTile = true;
+    bool ShowRoof = true;
+    bool ShowItem = true;
+    bool ShowCrit = true;
 };
 
 extern GameOptions GameOpt;

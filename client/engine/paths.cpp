@@ -12,6 +12,7 @@ const char* GetPathTypeFolder(int pathType)
     case PT_ART_INTRFACE: return "art\\intrface\\";
     case PT_SERVER_SCRIPTS: return "scripts\\";
     case PT_CACHE: return "cache\\";
+    case PT_MAPS: return "maps\\";
     case PT_SCRIPTS: return "scripts\\";
     default: return "";
     }

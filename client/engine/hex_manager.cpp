@@ -1,0 +1,442 @@
+#include "hex_manager.h"
+
+#include "critter.h"
+#include "drossmoor/view_geometry.h"
+#include "game_options.h"
+#include "hex_geometry.h"
+#include "item.h"
+#include "log.h"
+#include "map_file.h"
+#include "render/sprite_manager.h"
+
+#include <algorithm>
+#include <cmath>
+
+HexManager::HexManager() = default;
+
+HexManager::~HexManager()
+{
+    UnloadMap();
+}
+
+bool HexManager::LoadMap(const MapData& map, const std::vector<uint32_t>& artIds)
+{
+    UnloadMap();
+    auto art = [&](uint16_t index) -> uint32_t {
+        return index < artIds.size() ? artIds[index] : 0;
+    };
+    maxHexX = map.Width;
+    maxHexY = map.Height;
+    curMapId = map.MapId;
+    hexField.assign(static_cast<size_t>(maxHexX) * maxHexY, Field());
+    for (const MapTile& t : map.Tiles) {
+        TileEntry entry;
+        entry.SprId = art(t.Art);
+        entry.OffsX = t.OffsX;
+        entry.OffsY = t.OffsY;
+        entry.Layer = t.Layer;
+        Field& f = GetField(t.X, t.Y);
+        (t.Roof ? f.Roofs : f.Tiles).push_back(entry);
+    }
+    for (uint32_t index : map.Blockers)
+        hexField[index].ScrollBlock = 1;
+    for (const MapItem& it : map.Items) {
+        auto found = std::find_if(protos.begin(), protos.end(), [&](const std::unique_ptr<ProtoItem>& p) {
+            return p->ProtoId == it.ProtoId && p->Type == it.Type;
+        });
+        if (found == protos.end()) {
+            auto proto = std::make_unique<ProtoItem>();
+            proto->ProtoId = it.ProtoId;
+            proto->Type = it.Type;
+            protos.push_back(std::move(proto));
+            found = protos.end() - 1;
+        }
+        AddItem(it.Id, found->get(), it.X, it.Y, art(it.Art));
+    }
+    ScrOx = ScrOy = 0;
+    ResizeView();
+    return true;
+}
+
+void HexManager::ClearObjects()
+{
+    tilesTree.Clear();
+    mainTree.Clear();
+    roofTree.Clear();
+    gridTree.Clear();
+    for (CritterCl* crit : critters) {
+        crit->IsNotValid = true;
+        crit->Release();
+    }
+    critters.clear();
+    for (ItemCl* item : items) {
+        item->IsNotValid = true;
+        item->Release();
+    }
+    items.clear();
+}
+
+void HexManager::UnloadMap()
+{
+    ClearObjects();
+    hexField.clear();
+    viewField.clear();
+    wVisible = hVisible = 0;
+    maxHexX = maxHexY = 0;
+    curMapId = 0;
+    screenHexX = screenHexY = 0;
+}
+
+void HexManager::ResizeView()
+{
+    hVisible = ViewScreenRows() + hTop + hBottom;
+    wVisible = ViewScreenColumns() + wLeft + wRight;
+    viewField.assign(static_cast<size_t>(hVisible) * wVisible, ViewField());
+}
+
+void HexManager::ProcessHexBorders(int w, int h)
+{
+    // A picture reaches up from the hex it stands on, and sideways by half its width.
+    int rows = h / std::max(1, GameOpt.MapHexLineHeight) + 2;
+    int cols = w / 2 / std::max(1, GameOpt.MapHexWidth) + 2;
+    bool grown = false;
+    if (rows > hBottom) {
+        hBottom = rows;
+        grown = true;
+    }
+    if (cols > wLeft || cols > wRight) {
+        wLeft = std::max(wLeft, cols);
+        wRight = std::max(wRight, cols);
+        grown = true;
+    }
+    if (grown && IsMapLoaded())
+        ResizeView();
+}
+
+void HexManager::InitView(int cx, int cy)
+{
+    if (viewField.empty())
+        return;
+    const int cols = ViewScreenColumns();
+    const int rows = ViewScreenRows();
+    const int xOrigin = ViewRowsOriginX();
+    const int w = GameOpt.MapHexWidth;
+    const int lh = GameOpt.MapHexLineHeight;
+    // Rows are laid out from the right edge: the screen area's last column ends at the origin.
+    const int firstX = cx - cols / 2 - wLeft - 1;
+    const int firstY = cy - rows / 2 - hTop;
+    for (int i = 0; i < hVisible; ++i) {
+        int hy = firstY + i;
+        int y = (i - hTop) * lh;
+        int shift = GameOpt.MapHexagonal && (hy & 1) ? w / 2 : 0;
+        for (int j = 0; j < wVisible; ++j) {
+            ViewField& vf = viewField[static_cast<size_t>(i) * wVisible + j];
+            int c = j - wLeft - 1;
+            vf.HexX = firstX + j;
+            vf.HexY = hy;
+            vf.ScrX = xOrigin - (cols - c) * w + shift;
+            vf.ScrY = y;
+            vf.ScrXf = static_cast<float>(vf.ScrX);
+            vf.ScrYf = static_cast<float>(vf.ScrY);
+        }
+    }
+}
+
+void HexManager::AddFieldSprites(const ViewField& vf)
+{
+    Field& f = GetField(vf.HexX, vf.HexY);
+    const int hx = vf.HexX, hy = vf.HexY;
+    // Tiles and roofs stand on the bottom centre of the hex box; objects on its centre.
+    const int tileX = vf.ScrX + GameOpt.MapHexWidth / 2;
+    const int tileY = vf.ScrY + GameOpt.MapHexHeight;
+    const int objX = vf.ScrX + GameOpt.MapHexWidth / 2;
+    const int objY = vf.ScrY + GameOpt.MapHexHeight / 2;
+    if (GameOpt.ShowTile)
+        for (const TileEntry& t : f.Tiles)
+            if (IsSpriteVisibleInView(tileX + t.OffsX, tileY + t.OffsY, SprMngr.GetSpriteInfo(t.SprId)))
+                tilesTree.AddSprite(t.Layer, hx, hy, 0, tileX + t.OffsX, tileY + t.OffsY, t.SprId,
+                                    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    if (GameOpt.ShowRoof)
+        for (const TileEntry& t : f.Roofs)
+            if (IsSpriteVisibleInView(tileX + t.OffsX, tileY + t.OffsY, SprMngr.GetSpriteInfo(t.SprId)))
+                roofTree.AddSprite(t.Layer, hx, hy, 0, tileX + t.OffsX, tileY + t.OffsY, t.SprId,
+                                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    if (GameOpt.ShowItem)
+        for (ItemCl* item : f.Items)
+            mainTree.AddSprite(item->IsScenery() || item->IsWall() ? DRAW_ORDER_FLAT : DRAW_ORDER_ITEM,
+                               hx, hy, 0, objX, objY, 0, &item->SprId, &item->SprOx, &item->SprOy,
+                               &item->Alpha, nullptr, &item->SprDrawValid);
+    if (GameOpt.ShowCrit && f.Crit) {
+        CritterCl* crit = f.Crit;
+        Sprite& spr = mainTree.AddSprite(DRAW_ORDER_CRITTER, hx, hy, 0, objX, objY, 0, &crit->SprId,
+                                         &crit->SprOx, &crit->SprOy, &crit->Alpha, nullptr,
+                                         &crit->SprDrawValid);
+        spr.ContourType = crit->ContourType;
+        spr.ContourColor = crit->ContourColor;
+    }
+}
+
+void HexManager::RebuildMap(int cx, int cy)
+{
+    if (!IsMapLoaded() || viewField.empty())
+        return;
+    InitView(cx, cy);
+    screenHexX = cx;
+    screenHexY = cy;
+    tilesTree.Clear();
+    mainTree.Clear();
+    roofTree.Clear();
+    gridTree.Clear();
+    for (int i = 0; i < hVisible; ++i)
+        for (int j = 0; j < wVisible; ++j) {
+            const ViewField& vf = viewField[static_cast<size_t>(i) * wVisible + j];
+            if (!IsHexOnMap(vf.HexX, vf.HexY))
+                continue;
+            AddFieldSprites(vf);
+            if (showHex) {
+                int row = i - hTop, col = j - wLeft - 1;
+                bool corner = IsViewCornerCell(row, col);
+                uint32_t id = corner ? cornerMarkerSprId : hexOutlineSprId;
+                if (id)
+                    gridTree.AddSprite(corner ? 1 : 0, vf.HexX, vf.HexY, 0,
+                                       vf.ScrX + GameOpt.MapHexWidth / 2, vf.ScrY + GameOpt.MapHexHeight,
+                                       id, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+            }
+        }
+    tilesTree.SortByOrder();
+    mainTree.SortByOrder();
+    roofTree.SortByOrder();
+    gridTree.SortByOrder();
+}
+
+void HexManager::FindSetCenter(int cx, int cy)
+{
+    if (!IsMapLoaded())
+        return;
+    RebuildMap(cx, cy);
+    if (!GameOpt.ScrollCheck)
+        return;
+    int ax = cx, ay = cy;
+    AdjustViewCentre(cx, cy, ax, ay);
+    RebuildMap(ax, ay);
+}
+
+bool HexManager::ScrollCheckDir(int xmod, int ymod)
+{
+    if (viewField.empty())
+        return true;
+    const int rows = ViewScreenRows();
+    const int cols = ViewScreenColumns();
+    // Hexagonal views move two rows at a time so the picture keeps its row parity.
+    const int rowStep = GameOpt.MapHexagonal ? 2 : 1;
+    for (const ViewCell& cell : ViewCornerCells()) {
+        bool leading = (xmod < 0 && cell.Col == 0) || (xmod > 0 && cell.Col == cols - 1) ||
+                       (ymod < 0 && cell.Row <= 1) || (ymod > 0 && cell.Row >= rows - 2);
+        if (!leading)
+            continue;
+        int i = hTop + cell.Row + ymod * rowStep;
+        int j = wLeft + cell.Col + 1 + xmod;
+        if (i < 0 || j < 0 || i >= hVisible || j >= wVisible)
+            return true;
+        const ViewField& vf = viewField[static_cast<size_t>(i) * wVisible + j];
+        if (!IsHexOnMap(vf.HexX, vf.HexY) || IsScrollBlock(vf.HexX, vf.HexY))
+            return true;
+    }
+    return false;
+}
+
+bool HexManager::ScrollCheck(int xmod, int ymod)
+{
+    return GameOpt.ScrollCheck && ScrollCheckDir(xmod, ymod);
+}
+
+bool HexManager::Scroll(uint32_t tick)
+{
+    if (!IsMapLoaded())
+        return false;
+    if (tick - lastScrollTick < GameOpt.ScrollDelay)
+        return false;
+    bool left = GameOpt.ScrollKeybLeft || (GameOpt.MouseScroll && GameOpt.ScrollMouseLeft);
+    bool right = GameOpt.ScrollKeybRight || (GameOpt.MouseScroll && GameOpt.ScrollMouseRight);
+    bool up = GameOpt.ScrollKeybUp || (GameOpt.MouseScroll && GameOpt.ScrollMouseUp);
+    bool down = GameOpt.ScrollKeybDown || (GameOpt.MouseScroll && GameOpt.ScrollMouseDown);
+    int xdir = (right ? 1 : 0) - (left ? 1 : 0);
+    int ydir = (down ? 1 : 0) - (up ? 1 : 0);
+    if (!xdir && !ydir)
+        return false;
+    lastScrollTick = tick;
+
+    // The view moves over the map, so the pictures move the other way.
+    int step = std::max(1, static_cast<int>(GameOpt.ScrollStep * GameOpt.SpritesZoom));
+    int ox = ScrOx - xdir * step;
+    int oy = ScrOy - ydir * step;
+    const int w = GameOpt.MapHexWidth;
+    const int rowStep = GameOpt.MapHexagonal ? 2 : 1;
+    const int h = GameOpt.MapHexLineHeight * rowStep;
+    int xmod = ox <= -w ? 1 : ox >= w ? -1 : 0;
+    int ymod = oy <= -h ? 1 : oy >= h ? -1 : 0;
+    if (xdir && ScrollCheck(xdir, 0)) {
+        ox = 0;
+        xmod = 0;
+    }
+    if (ydir && ScrollCheck(0, ydir)) {
+        oy = 0;
+        ymod = 0;
+    }
+    bool moved = ox != ScrOx || oy != ScrOy;
+    ScrOx = ox + xmod * w;
+    ScrOy = oy + ymod * h;
+    if (xmod || ymod)
+        RebuildMap(screenHexX + xmod, screenHexY + ymod * rowStep);
+    return moved;
+}
+
+void HexManager::ChangeZoom(int zoom)
+{
+    for (;;) {
+        if (!IsMapLoaded())
+            return;
+        float& z = GameOpt.SpritesZoom;
+        const float minZoom = std::max(GameOpt.SpritesZoomMin, 0.2f);
+        const float maxZoom = std::min(GameOpt.SpritesZoomMax, 10.0f);
+        if (GameOpt.SpritesZoomMin == GameOpt.SpritesZoomMax)
+            return;
+        if (zoom == 0 && z == 1.0f)
+            return;
+        if (zoom > 0 && z >= maxZoom)
+            return;
+        if (zoom < 0 && z <= minZoom)
+            return;
+        const bool widens = zoom > 0 || (zoom == 0 && z < 1.0f);
+        if (GameOpt.ScrollCheck && widens) {
+            static const int dirs[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {1, 0},
+                                           {1, 1},   {0, 1},  {-1, 1}, {-1, 0}};
+            for (const auto& d : dirs)
+                if (ScrollCheckDir(d[0], d[1]))
+                    return;
+        }
+
+        const float oldZoom = z;
+        const int oldRows = ViewScreenRows();
+        const int oldCols = ViewScreenColumns();
+        const float w = ZoomStepColumns();
+        if (zoom != 0 || z < 1.0f) {
+            z = zoom >= 0 ? (z * w + 2.0f) / w : (z * w - 2.0f) / w;
+            if (z < minZoom || z > maxZoom) {
+                z = oldZoom;
+                return;
+            }
+        } else {
+            z = 1.0f;
+        }
+        ResizeView();
+        RebuildMap(screenHexX, screenHexY);
+        if (GameOpt.ScrollCheck && widens && ZoomWidenedPastBlockers(*this, oldRows, oldCols)) {
+            z = oldZoom;
+            ResizeView();
+            RebuildMap(screenHexX, screenHexY);
+            return;
+        }
+        if (zoom != 0 || z == 1.0f)
+            return;
+    }
+}
+
+bool HexManager::GetHexCurrentPosition(uint16_t hx, uint16_t hy, int& x, int& y) const
+{
+    if (!IsMapLoaded() || viewField.empty())
+        return false;
+    // Relative to the view's first entry, whose hex may lie off the map.
+    const ViewField& first = viewField[0];
+    int fx, fy, hxPix, hyPix;
+    HexPixelOrigin(first.HexX, first.HexY, fx, fy);
+    HexPixelOrigin(hx, hy, hxPix, hyPix);
+    x = first.ScrX + (hxPix - fx);
+    y = first.ScrY + (hyPix - fy);
+    return true;
+}
+
+bool HexManager::SwitchShowHex()
+{
+    showHex = !showHex;
+    return showHex;
+}
+
+void HexManager::AddCritter(CritterCl* crit)
+{
+    if (!crit || !IsHexOnMap(crit->HexX, crit->HexY))
+        return;
+    CritterCl* old = GetCritter(crit->Id);
+    if (old)
+        RemoveCritter(old);
+    Field& f = GetField(crit->HexX, crit->HexY);
+    if (f.Crit && f.Crit != crit)
+        RemoveCritter(f.Crit);
+    f.Crit = crit;
+    critters.push_back(crit);
+    if (SpriteInfo* si = SprMngr.GetSpriteInfo(crit->SprId))
+        ProcessHexBorders(si->Width, si->Height);
+    if (!viewField.empty())
+        RebuildMap(screenHexX, screenHexY);
+}
+
+void HexManager::RemoveCritter(CritterCl* crit)
+{
+    auto it = std::find(critters.begin(), critters.end(), crit);
+    if (it == critters.end())
+        return;
+    critters.erase(it);
+    mainTree.RemoveByIdPtr(&crit->SprId);
+    if (IsHexOnMap(crit->HexX, crit->HexY) && GetField(crit->HexX, crit->HexY).Crit == crit)
+        GetField(crit->HexX, crit->HexY).Crit = nullptr;
+    crit->IsNotValid = true;
+    crit->Release();
+}
+
+CritterCl* HexManager::GetCritter(uint32_t id)
+{
+    for (CritterCl* crit : critters)
+        if (crit->Id == id)
+            return crit;
+    return nullptr;
+}
+
+CritterCl* HexManager::GetChosen()
+{
+    for (CritterCl* crit : critters)
+        if (crit->IsChosen())
+            return crit;
+    return nullptr;
+}
+
+ItemCl* HexManager::AddItem(uint32_t id, const ProtoItem* proto, uint16_t hx, uint16_t hy,
+                            uint32_t sprId)
+{
+    if (!IsHexOnMap(hx, hy))
+        return nullptr;
+    ItemCl* item = new ItemCl();
+    item->Id = id;
+    item->Proto = proto;
+    item->HexX = hx;
+    item->HexY = hy;
+    item->SprId = sprId;
+    items.push_back(item);
+    GetField(hx, hy).Items.push_back(item);
+    if (SpriteInfo* si = SprMngr.GetSpriteInfo(sprId))
+        ProcessHexBorders(si->Width, si->Height);
+    return item;
+}
+
+void HexManager::CentreWalk(int& hx, int& hy, int dir1, int dir2, int steps)
+{
+    int x = hx, y = hy;
+    for (int i = 0; i < steps; ++i) {
+        int dir = dir2 < 0 || i % 2 == 0 ? dir1 : dir2;
+        if (MoveHexByDir(x, y, dir, maxHexX, maxHexY) && !IsScrollBlock(x, y))
+            continue;
+        // The view would reach the edge or a blocker: pull the centre back for every step left.
+        for (int j = i; j < steps; ++j)
+            MoveHexByDir(hx, hy, ReverseDir(dir2 < 0 || j % 2 == 0 ? dir1 : dir2), maxHexX, maxHexY);
+        return;
+    }
+}

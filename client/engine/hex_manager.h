@@ -1,0 +1,159 @@
+// The engine's hex manager: the loaded map's hex field, the view onto it, scrolling and zoom,
+// the map's critters and items, and the sprite trees the map pass draws.
+//
+// Glossary
+//   Field             one hex: tiles and roofs (TileEntry lists), scroll-block flag, the
+//                     critter standing there, the items lying there
+//   ViewField         one entry of the view: the hex it shows (may lie off the map) and its
+//                     screen position in map pixels (top-left corner of the hex box)
+//   view field        rows of `wVisible` entries: `hTop` margin rows, the R x C screen area,
+//                     `hBottom` margin rows; in a row `wLeft` + 1 entries precede the screen area
+//                     (screen area row r, column c: index (hTop + r) * wVisible + wLeft + c + 1)
+//   screen hex        the hex the view was last built on (RebuildMap's centre)
+//   ScrOx, ScrOy      scroll offset in map pixels, added to every screen position
+//   map pixels        a screen position divided by `GameOpt.SpritesZoom` gives a real pixel
+//   trees             tiles, main (items and critters), roofs, and the hex-grid overlay
+//   RebuildMap        lays the view out around a hex and refills the trees from it; only hexes
+//                     in the view field reach the trees, so drawing follows the view, not the map
+//   FindSetCenter     centres the view on a hex: rebuild there, adjust (AdjustViewCentre, with
+//                     ScrollCheck on), rebuild at the adjusted hex
+//   ScrollCheckDir    true when scrolling one hex in (xmod, ymod) would bring a leading corner
+//                     cell of the screen area onto a hex off the map or scroll-blocked
+//   ChangeZoom        +1 / -1 one zoom step, 0 back to 1.0
+//   Product operations (drossmoor/view_fit.cpp): AdjustViewCentre, HasBlockedViewBand, ViewFits,
+//   CountFreeSteps, StepHex, FindBlockerBoxCentre, FitZoomOnMapEntry
+#pragma once
+
+#include "sprites.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CritterCl;
+class ItemCl;
+struct MapData;
+struct ProtoItem;
+
+struct TileEntry {
+    uint32_t SprId = 0;
+    short OffsX = 0;
+    short OffsY = 0;
+    uint8_t Layer = 0;
+};
+
+struct Field {
+    std::vector<TileEntry> Tiles;
+    std::vector<TileEntry> Roofs;
+    uint8_t ScrollBlock = 0;
+    CritterCl* Crit = nullptr;
+    std::vector<ItemCl*> Items;
+};
+
+struct ViewField {
+    int HexX = 0, HexY = 0;
+    int ScrX = 0, ScrY = 0;
+    float ScrXf = 0.0f, ScrYf = 0.0f;
+};
+
+class HexManager {
+public:
+    HexManager();
+    ~HexManager();
+    HexManager(const HexManager&) = delete;
+    HexManager& operator=(const HexManager&) = delete;
+
+    // Map. `artIds[i]` is the sprite id of the map's art name i (0: no picture).
+    bool LoadMap(const MapData& map, const std::vector<uint32_t>& artIds);
+    void UnloadMap();
+    bool IsMapLoaded() const { return !hexField.empty(); }
+    uint32_t GetCurMapId() const { return curMapId; }
+    uint16_t GetMaxHexX() const { return maxHexX; }
+    uint16_t GetMaxHexY() const { return maxHexY; }
+    bool IsHexOnMap(int hx, int hy) const { return hx >= 0 && hy >= 0 && hx < maxHexX && hy < maxHexY; }
+    Field& GetField(int hx, int hy) { return hexField[static_cast<size_t>(hy) * maxHexX + hx]; }
+    bool IsScrollBlock(int hx, int hy) { return GetField(hx, hy).ScrollBlock != 0; }
+
+    // View.
+    void ResizeView();
+    void InitView(int cx, int cy);
+    void RebuildMap(int cx, int cy);
+    void FindSetCenter(int cx, int cy);
+    bool ScrollCheckDir(int xmod, int ymod);
+    bool ScrollCheck(int xmod, int ymod);
+    // One frame of scrolling at time `tick` (ms); true when the view moved.
+    bool Scroll(uint32_t tick);
+    void ChangeZoom(int zoom);
+    bool GetHexCurrentPosition(uint16_t hx, uint16_t hy, int& x, int& y) const;
+    bool HasViewField() const { return !viewField.empty(); }
+    int GetScreenHexX() const { return screenHexX; }
+    int GetScreenHexY() const { return screenHexY; }
+    const std::vector<ViewField>& GetViewField() const { return viewField; }
+    int GetViewWidth() const { return wVisible; }
+    int GetViewHeight() const { return hVisible; }
+    int GetMarginTop() const { return hTop; }
+    int GetMarginLeft() const { return wLeft; }
+    // Widens the margins so a sprite of w x h map pixels standing on a hex just outside the
+    // screen area still reaches the trees; resizes the view when they grow.
+    void ProcessHexBorders(int w, int h);
+    bool SwitchShowHex();
+    bool IsShowHex() const { return showHex; }
+
+    // Critters and items.
+    void AddCritter(CritterCl* crit);
+    void RemoveCritter(CritterCl* crit);
+    CritterCl* GetCritter(uint32_t id);
+    CritterCl* GetChosen();
+    const std::vector<CritterCl*>& GetCritters() const { return critters; }
+    ItemCl* AddItem(uint32_t id, const ProtoItem* proto, uint16_t hx, uint16_t hy, uint32_t sprId);
+    const std::vector<ItemCl*>& GetItems() const { return items; }
+
+    // Drawing (engine/render/map_draw.cpp): the trees into the map target, then the target to
+    // the current target; in map pixels (the sprite manager's map mode).
+    bool DrawMap();
+    // Draws the sprites of a tree whose draw order lies in [minOrder, maxOrder], collecting
+    // contours when asked; returns the number drawn.
+    int DrawSprites(Sprites& tree, bool collectContours, int minOrder, int maxOrder);
+    // The contour of one sprite at (x, y) map pixels; true in every case.
+    bool CollectContour(int x, int y, const struct SpriteInfo* si, const Sprite& spr);
+    Sprites& GetDrawTree() { return mainTree; }
+    Sprites& GetTilesTree() { return tilesTree; }
+    Sprites& GetRoofTree() { return roofTree; }
+    Sprites& GetGridTree() { return gridTree; }
+    // Sprite ids of the grid overlay's outline and corner marker (0: none yet).
+    uint32_t hexOutlineSprId = 0;
+    uint32_t cornerMarkerSprId = 0;
+
+    int ScrOx = 0;
+    int ScrOy = 0;
+
+    // Product operations.
+    void AdjustViewCentre(int hx, int hy, int& ox, int& oy);
+    bool HasBlockedViewBand(int rowBand, int colBand);
+    bool ViewFits(int cx, int cy, int ex, int ey);
+    int CountFreeSteps(int hx, int hy, int dir1, int dir2, int limit);
+    void StepHex(int& hx, int& hy, int dir1, int dir2, int steps);
+    bool FindBlockerBoxCentre(int hx, int hy, int& ox, int& oy);
+    bool FitZoomOnMapEntry(int hx, int hy);
+
+private:
+    void CentreWalk(int& hx, int& hy, int dir1, int dir2, int steps);
+    void AddFieldSprites(const ViewField& vf);
+    void ClearObjects();
+
+    std::vector<Field> hexField;
+    uint16_t maxHexX = 0, maxHexY = 0;
+    uint32_t curMapId = 0;
+    std::vector<ViewField> viewField;
+    int wVisible = 0, hVisible = 0;
+    int hTop = 3, hBottom = 5, wLeft = 2, wRight = 2;
+    int screenHexX = 0, screenHexY = 0;
+    bool showHex = false;
+    uint32_t lastScrollTick = 0;
+
+    Sprites tilesTree, mainTree, roofTree, gridTree;
+    std::vector<CritterCl*> critters;
+    std::vector<ItemCl*> items;
+    std::vector<std::unique_ptr<ProtoItem>> protos;
+};
