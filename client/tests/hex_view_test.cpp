@@ -595,25 +595,45 @@ TEST_F(ZoomChangeTest, StepsByTwoColumnsOfTheRealWidth)
 TEST_F(ZoomChangeTest, WideningStopsAtTheBlockers)
 {
     SetWindow({2560, 1440}, 200);
-    GameOpt.SpritesZoom = 0.95f;  // C 76, R 114: hexes 112..187 x 83..196 around (150, 140)
-    // One blocker just left of the view, on the centre's row: the corner cells' test before
-    // the change does not see it, the band of a step to 0.975 (C 78, R 117, hexes from 111 on)
-    // does.
+    // At 0.95 (C 76, R 114) the view around (150, 140) shows hexes 112..187 x 83..196; a step to
+    // 0.975 (C 78, R 117) shows 111..188 x 82..198, and its band is 2 columns and 4 rows deep.
+    // Each blocker lies in that band but off the corner cells that the test before the change
+    // looks at.
+    struct Blocker {
+        int x, y;
+    };
+    for (Blocker b : {Blocker{111, 140}, Blocker{112, 140}, Blocker{150, 85}, Blocker{150, 195}}) {
+        GameOpt.ScrollCheck = true;
+        GameOpt.SpritesZoom = 0.95f;
+        LoadBoxMap(300, 300);
+        Block(b.x, b.y);
+        hex->RebuildMap(150, 140);
+        ASSERT_FALSE(hex->ScrollCheckDir(-1, 0));
+        hex->ChangeZoom(1);
+        EXPECT_EQ(GameOpt.SpritesZoom, 0.95f) << b.x << ", " << b.y;
+        EXPECT_EQ(ViewScreenColumns(), 76);
+        hex->ChangeZoom(0);
+        EXPECT_EQ(GameOpt.SpritesZoom, 0.95f);
+        hex->ChangeZoom(-1);  // narrowing needs no test
+        EXPECT_NEAR(GameOpt.SpritesZoom, 0.925f, 1e-6f);
+        GameOpt.ScrollCheck = false;
+        hex->ChangeZoom(0);
+        EXPECT_EQ(GameOpt.SpritesZoom, 1.0f);
+    }
+}
+
+TEST_F(ZoomChangeTest, WideningWaitsWhileACornerTouchesABlocker)
+{
+    SetWindow({2560, 1440}, 200);
+    GameOpt.SpritesZoom = 0.95f;
     LoadBoxMap(300, 300);
-    Block(111, 140);
+    Block(111, 83);  // one column left of the top-left corner cell
     hex->RebuildMap(150, 140);
-    ASSERT_FALSE(hex->HasBlockedViewBand(57 + 1, 38 + 1));
-    ASSERT_FALSE(hex->ScrollCheckDir(-1, 0));
+    ASSERT_TRUE(hex->ScrollCheckDir(-1, 0));
     hex->ChangeZoom(1);
     EXPECT_EQ(GameOpt.SpritesZoom, 0.95f);
-    EXPECT_EQ(ViewScreenColumns(), 76);
-    hex->ChangeZoom(0);
-    EXPECT_EQ(GameOpt.SpritesZoom, 0.95f);
-    hex->ChangeZoom(-1);  // narrowing needs no test
+    hex->ChangeZoom(-1);
     EXPECT_NEAR(GameOpt.SpritesZoom, 0.925f, 1e-6f);
-    GameOpt.ScrollCheck = false;
-    hex->ChangeZoom(0);
-    EXPECT_EQ(GameOpt.SpritesZoom, 1.0f);
 }
 
 TEST_F(ViewTest, InterfaceSizeChangesNoViewGeometry)
