@@ -27,9 +27,9 @@ struct CentreWalkStep {
 
 // Up, down, right, left, then the four diagonals.
 const CentreWalkStep kCentreWalks[8] = {
-    {{0, 5}, {0, 6}, true},  {{3, 2}, {4, 2}, true},  {{1, -1}, {1, -1}, false},
+    {{0, 5}, {0, 6}, true},    {{3, 2}, {4, 2}, true},   {{1, -1}, {1, -1}, false},
     {{4, -1}, {5, -1}, false}, {{0, -1}, {0, -1}, true}, {{3, -1}, {4, -1}, true},
-    {{5, -1}, {6, -1}, true}, {{2, -1}, {2, -1}, true},
+    {{5, -1}, {6, -1}, true},  {{2, -1}, {2, -1}, true},
 };
 
 DirPair Pair(int walk)

@@ -26,7 +26,8 @@ int ViewScreenColumns()
 
 int ViewScreenRows()
 {
-    return static_cast<int>(CeilDiv(RealScreenHeight, GameOpt.MapHexLineHeight) * GameOpt.SpritesZoom);
+    return static_cast<int>(CeilDiv(RealScreenHeight, GameOpt.MapHexLineHeight) *
+                            GameOpt.SpritesZoom);
 }
 
 int ViewRowsOriginX()
@@ -38,8 +39,14 @@ std::array<ViewCell, 8> ViewCornerCells()
 {
     const int rows = ViewScreenRows();
     const int last = ViewScreenColumns() - 1;
-    return {{{0, 0}, {0, last}, {1, 0}, {1, last},
-             {rows - 2, 0}, {rows - 2, last}, {rows - 1, 0}, {rows - 1, last}}};
+    return {{{0, 0},
+             {0, last},
+             {1, 0},
+             {1, last},
+             {rows - 2, 0},
+             {rows - 2, last},
+             {rows - 1, 0},
+             {rows - 1, last}}};
 }
 
 bool IsViewCornerCell(int row, int col)

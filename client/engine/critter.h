@@ -23,11 +23,11 @@ public:
     uint8_t Dir = 0;
     std::string Name;
     uint32_t Flags = 0;
-    uint32_t SprId = 0;                // what the sprite tree shows; updated in place
-    Animation3d* Anim3d = nullptr;     // set for a critter drawn as a 3D model
+    uint32_t SprId = 0;             // what the sprite tree shows; updated in place
+    Animation3d* Anim3d = nullptr;  // set for a critter drawn as a 3D model
     int ContourType = 0;
     uint32_t ContourColor = 0xFFFFFF00;
-    short SprOx = 0, SprOy = 0;        // extra draw offsets, map pixels
+    short SprOx = 0, SprOy = 0;  // extra draw offsets, map pixels
     uint8_t Alpha = 0xFF;
     bool SprDrawValid = false;
     // Times the script-side handle holds; the hex manager's own list holds one.

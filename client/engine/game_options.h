@@ -65,12 +65,12 @@ struct GameOptions {
     float SpritesZoomMax = 10.0f;
 
     // The hex map (engine/hex_manager.h): geometry, scrolling, what the map pass shows.
-    bool MapHexagonal = true;    // false: square cells with eight directions
-    int MapHexWidth = 32;        // map pixels
+    bool MapHexagonal = true;  // false: square cells with eight directions
+    int MapHexWidth = 32;      // map pixels
     int MapHexHeight = 16;
-    int MapHexLineHeight = 12;   // vertical distance between rows
-    bool ScrollCheck = true;     // keep the view inside the map's scroll blockers
-    bool MouseScroll = true;     // the window edge scrolls the map
+    int MapHexLineHeight = 12;  // vertical distance between rows
+    bool ScrollCheck = true;    // keep the view inside the map's scroll blockers
+    bool MouseScroll = true;    // the window edge scrolls the map
     bool ScrollKeybLeft = false;
     bool ScrollKeybRight = false;
     bool ScrollKeybUp = false;

@@ -23,12 +23,24 @@ void MoveHexByDirUnsafe(int& hx, int& hy, int dir)
         // by the parity of the row it starts from.
         bool odd = (hy & 1) != 0;
         switch (dir) {
-        case 0: hx += odd ? 1 : 0; --hy; break;
+        case 0:
+            hx += odd ? 1 : 0;
+            --hy;
+            break;
         case 1: ++hx; break;
-        case 2: hx += odd ? 1 : 0; ++hy; break;
-        case 3: hx -= odd ? 0 : 1; ++hy; break;
+        case 2:
+            hx += odd ? 1 : 0;
+            ++hy;
+            break;
+        case 3:
+            hx -= odd ? 0 : 1;
+            ++hy;
+            break;
         case 4: --hx; break;
-        case 5: hx -= odd ? 0 : 1; --hy; break;
+        case 5:
+            hx -= odd ? 0 : 1;
+            --hy;
+            break;
         default: break;
         }
         return;

@@ -41,9 +41,10 @@ bool HexManager::LoadMap(const MapData& map, const std::vector<uint32_t>& artIds
     for (uint32_t index : map.Blockers)
         hexField[index].ScrollBlock = 1;
     for (const MapItem& it : map.Items) {
-        auto found = std::find_if(protos.begin(), protos.end(), [&](const std::unique_ptr<ProtoItem>& p) {
-            return p->ProtoId == it.ProtoId && p->Type == it.Type;
-        });
+        auto found =
+            std::find_if(protos.begin(), protos.end(), [&](const std::unique_ptr<ProtoItem>& p) {
+                return p->ProtoId == it.ProtoId && p->Type == it.Type;
+            });
         if (found == protos.end()) {
             auto proto = std::make_unique<ProtoItem>();
             proto->ProtoId = it.ProtoId;
@@ -153,17 +154,20 @@ void HexManager::AddFieldSprites(const ViewField& vf)
     const int objY = vf.ScrY + GameOpt.MapHexHeight / 2;
     if (GameOpt.ShowTile)
         for (const TileEntry& t : f.Tiles)
-            if (IsSpriteVisibleInView(tileX + t.OffsX, tileY + t.OffsY, SprMngr.GetSpriteInfo(t.SprId)))
+            if (IsSpriteVisibleInView(tileX + t.OffsX, tileY + t.OffsY,
+                                      SprMngr.GetSpriteInfo(t.SprId)))
                 tilesTree.AddSprite(t.Layer, hx, hy, 0, tileX + t.OffsX, tileY + t.OffsY, t.SprId,
                                     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     if (GameOpt.ShowRoof)
         for (const TileEntry& t : f.Roofs)
-            if (IsSpriteVisibleInView(tileX + t.OffsX, tileY + t.OffsY, SprMngr.GetSpriteInfo(t.SprId)))
+            if (IsSpriteVisibleInView(tileX + t.OffsX, tileY + t.OffsY,
+                                      SprMngr.GetSpriteInfo(t.SprId)))
                 roofTree.AddSprite(t.Layer, hx, hy, 0, tileX + t.OffsX, tileY + t.OffsY, t.SprId,
                                    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     if (GameOpt.ShowItem)
         for (ItemCl* item : f.Items)
-            mainTree.AddSprite(item->IsScenery() || item->IsWall() ? DRAW_ORDER_FLAT : DRAW_ORDER_ITEM,
+            mainTree.AddSprite(item->IsScenery() || item->IsWall() ? DRAW_ORDER_FLAT
+                                                                   : DRAW_ORDER_ITEM,
                                hx, hy, 0, objX, objY, 0, &item->SprId, &item->SprOx, &item->SprOy,
                                &item->Alpha, nullptr, &item->SprDrawValid);
     if (GameOpt.ShowCrit && f.Crit) {
@@ -199,8 +203,9 @@ void HexManager::RebuildMap(int cx, int cy)
                 uint32_t id = corner ? cornerMarkerSprId : hexOutlineSprId;
                 if (id)
                     gridTree.AddSprite(corner ? 1 : 0, vf.HexX, vf.HexY, 0,
-                                       vf.ScrX + GameOpt.MapHexWidth / 2, vf.ScrY + GameOpt.MapHexHeight,
-                                       id, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+                                       vf.ScrX + GameOpt.MapHexWidth / 2,
+                                       vf.ScrY + GameOpt.MapHexHeight, id, nullptr, nullptr,
+                                       nullptr, nullptr, nullptr, nullptr);
             }
         }
     tilesTree.SortByOrder();
@@ -436,7 +441,8 @@ void HexManager::CentreWalk(int& hx, int& hy, int dir1, int dir2, int steps)
             continue;
         // The view would reach the edge or a blocker: pull the centre back for every step left.
         for (int j = i; j < steps; ++j)
-            MoveHexByDir(hx, hy, ReverseDir(dir2 < 0 || j % 2 == 0 ? dir1 : dir2), maxHexX, maxHexY);
+            MoveHexByDir(hx, hy, ReverseDir(dir2 < 0 || j % 2 == 0 ? dir1 : dir2), maxHexX,
+                         maxHexY);
         return;
     }
 }

@@ -71,7 +71,10 @@ public:
     uint32_t GetCurMapId() const { return curMapId; }
     uint16_t GetMaxHexX() const { return maxHexX; }
     uint16_t GetMaxHexY() const { return maxHexY; }
-    bool IsHexOnMap(int hx, int hy) const { return hx >= 0 && hy >= 0 && hx < maxHexX && hy < maxHexY; }
+    bool IsHexOnMap(int hx, int hy) const
+    {
+        return hx >= 0 && hy >= 0 && hx < maxHexX && hy < maxHexY;
+    }
     Field& GetField(int hx, int hy) { return hexField[static_cast<size_t>(hy) * maxHexX + hx]; }
     bool IsScrollBlock(int hx, int hy) { return GetField(hx, hy).ScrollBlock != 0; }
 

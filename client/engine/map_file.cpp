@@ -123,7 +123,8 @@ bool DecodeMap(const uint8_t* bytes, size_t size, MapData& out, std::string& rea
     map.MapId = r.U32();
     map.Width = r.U16();
     map.Height = r.U16();
-    if (map.Width == 0 || map.Height == 0 || map.Width > MAX_MAP_SIDE || map.Height > MAX_MAP_SIDE) {
+    if (map.Width == 0 || map.Height == 0 || map.Width > MAX_MAP_SIDE ||
+        map.Height > MAX_MAP_SIDE) {
         reason = "has size " + std::to_string(map.Width) + " x " + std::to_string(map.Height) +
                  " hexes, outside 1 to " + std::to_string(MAX_MAP_SIDE);
         return false;
@@ -164,7 +165,8 @@ bool DecodeMap(const uint8_t* bytes, size_t size, MapData& out, std::string& rea
         }
         std::string name = r.Text(length);
         if (!SafeArtName(name)) {
-            reason = "has art name " + std::to_string(i) + " that is empty or not a plain relative name";
+            reason =
+                "has art name " + std::to_string(i) + " that is empty or not a plain relative name";
             return false;
         }
         map.Art.push_back(std::move(name));

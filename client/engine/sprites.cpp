@@ -44,8 +44,8 @@ Sprite& Sprites::Make(int drawOrder, int hx, int hy, int cut, int x, int y, uint
 }
 
 Sprite& Sprites::AddSprite(int drawOrder, int hx, int hy, int cut, int x, int y, uint32_t id,
-                           uint32_t* idPtr, short* ox, short* oy, uint8_t* alpha,
-                           Effect** effect, bool* callback)
+                           uint32_t* idPtr, short* ox, short* oy, uint8_t* alpha, Effect** effect,
+                           bool* callback)
 {
     return Make(drawOrder, hx, hy, cut, x, y, id, idPtr, ox, oy, alpha, effect, callback);
 }
@@ -58,9 +58,8 @@ Sprite& Sprites::InsertSprite(int drawOrder, int hx, int hy, int cut, int x, int
     std::unique_ptr<Sprite> spr = std::move(entries.back());
     entries.pop_back();
     auto at = std::upper_bound(entries.begin(), entries.end(), spr,
-                               [](const std::unique_ptr<Sprite>& a, const std::unique_ptr<Sprite>& b) {
-                                   return Before(*a, *b);
-                               });
+                               [](const std::unique_ptr<Sprite>& a,
+                                  const std::unique_ptr<Sprite>& b) { return Before(*a, *b); });
     return **entries.insert(at, std::move(spr));
 }
 
@@ -83,12 +82,13 @@ void Sprites::Clear()
 
 void Sprites::RemoveByIdPtr(const uint32_t* idPtr)
 {
-    auto end = std::remove_if(entries.begin(), entries.end(), [&](const std::unique_ptr<Sprite>& s) {
-        if (s->PSprId != idPtr)
-            return false;
-        if (s->ValidCallback)
-            *s->ValidCallback = false;
-        return true;
-    });
+    auto end =
+        std::remove_if(entries.begin(), entries.end(), [&](const std::unique_ptr<Sprite>& s) {
+            if (s->PSprId != idPtr)
+                return false;
+            if (s->ValidCallback)
+                *s->ValidCallback = false;
+            return true;
+        });
     entries.erase(end, entries.end());
 }

@@ -72,9 +72,8 @@ public:
     const Sprite& operator[](size_t i) const { return *entries[i]; }
 
 private:
-    Sprite& Make(int drawOrder, int hx, int hy, int cut, int x, int y, uint32_t id,
-                 uint32_t* idPtr, short* ox, short* oy, uint8_t* alpha, Effect** effect,
-                 bool* callback);
+    Sprite& Make(int drawOrder, int hx, int hy, int cut, int x, int y, uint32_t id, uint32_t* idPtr,
+                 short* ox, short* oy, uint8_t* alpha, Effect** effect, bool* callback);
     std::vector<std::unique_ptr<Sprite>> entries;
     uint32_t serial = 0;
 };

@@ -163,14 +163,10 @@ TEST_P(SpriteVisibilityTable, AgainstTheRealWindow)
 }
 
 const VisibleCase visibleCases[] = {
-    {"beyond_interface_width", 2000, 700, true},
-    {"top_on_bottom_edge", 100, 1488, true},
-    {"top_below_window", 100, 1489, false},
-    {"bottom_on_top_edge", 100, -20, true},
-    {"bottom_above_window", 100, -21, false},
-    {"left_on_right_edge", 2610, 100, true},
-    {"left_past_right_edge", 2611, 100, false},
-    {"right_on_left_edge", -54, 100, true},
+    {"beyond_interface_width", 2000, 700, true}, {"top_on_bottom_edge", 100, 1488, true},
+    {"top_below_window", 100, 1489, false},      {"bottom_on_top_edge", 100, -20, true},
+    {"bottom_above_window", 100, -21, false},    {"left_on_right_edge", 2610, 100, true},
+    {"left_past_right_edge", 2611, 100, false},  {"right_on_left_edge", -54, 100, true},
     {"right_left_of_window", -55, 100, false},
 };
 
@@ -222,13 +218,13 @@ TEST_P(HexStepTable, StepsAndReverses)
 }
 
 const StepCase stepCases[] = {
-    {"hex_ne_even_row", true, 10, 10, 0, 10, 9},  {"hex_ne_odd_row", true, 10, 11, 0, 11, 10},
-    {"hex_e", true, 10, 10, 1, 11, 10},           {"hex_se_even_row", true, 10, 10, 2, 10, 11},
-    {"hex_sw_even_row", true, 10, 10, 3, 9, 11},  {"hex_sw_odd_row", true, 10, 11, 3, 10, 12},
-    {"hex_w", true, 10, 10, 4, 9, 10},            {"hex_nw_odd_row", true, 10, 11, 5, 10, 10},
-    {"square_ne", false, 10, 10, 0, 11, 9},       {"square_s", false, 10, 10, 3, 10, 11},
-    {"square_sw", false, 10, 10, 4, 9, 11},       {"square_w", false, 10, 10, 5, 9, 10},
-    {"square_nw", false, 10, 10, 6, 9, 9},        {"square_n", false, 10, 10, 7, 10, 9},
+    {"hex_ne_even_row", true, 10, 10, 0, 10, 9}, {"hex_ne_odd_row", true, 10, 11, 0, 11, 10},
+    {"hex_e", true, 10, 10, 1, 11, 10},          {"hex_se_even_row", true, 10, 10, 2, 10, 11},
+    {"hex_sw_even_row", true, 10, 10, 3, 9, 11}, {"hex_sw_odd_row", true, 10, 11, 3, 10, 12},
+    {"hex_w", true, 10, 10, 4, 9, 10},           {"hex_nw_odd_row", true, 10, 11, 5, 10, 10},
+    {"square_ne", false, 10, 10, 0, 11, 9},      {"square_s", false, 10, 10, 3, 10, 11},
+    {"square_sw", false, 10, 10, 4, 9, 11},      {"square_w", false, 10, 10, 5, 9, 10},
+    {"square_nw", false, 10, 10, 6, 9, 9},       {"square_n", false, 10, 10, 7, 10, 9},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, HexStepTable, ::testing::ValuesIn(stepCases),
@@ -459,7 +455,8 @@ TEST_P(ZoomFitConditions, RunOnlyOnLargeWindowsAtZoomOne)
                       static_cast<double>(GameOpt.SpritesZoom));
         EXPECT_EQ(line, expected);
         // The view it settled on lies inside the blockers.
-        EXPECT_FALSE(hex->HasBlockedViewBand(ViewScreenRows() / 2 + 1, ViewScreenColumns() / 2 + 1));
+        EXPECT_FALSE(
+            hex->HasBlockedViewBand(ViewScreenRows() / 2 + 1, ViewScreenColumns() / 2 + 1));
     } else {
         EXPECT_EQ(GameOpt.SpritesZoom, c.zoom);
         EXPECT_EQ(line, "");
@@ -655,7 +652,8 @@ TEST_F(ViewTest, InterfaceSizeChangesNoViewGeometry)
     }
     // Screen area cell (0, 0) sits at the left edge, (119, 79) ends at the right edge.
     const int v = hex->GetViewWidth();
-    const ViewField& first = after[static_cast<size_t>(hex->GetMarginTop()) * v + hex->GetMarginLeft() + 1];
+    const ViewField& first =
+        after[static_cast<size_t>(hex->GetMarginTop()) * v + hex->GetMarginLeft() + 1];
     EXPECT_EQ(first.ScrX, 0);
     EXPECT_EQ(first.ScrY, 0);
     EXPECT_EQ(first.HexX, 150 - 40);

@@ -94,7 +94,7 @@ void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v)
 
 struct BadCase {
     const char* name;
-    std::function<void(MapData&)> editMap;              // before encoding
+    std::function<void(MapData&)> editMap;                 // before encoding
     std::function<void(std::vector<uint8_t>&)> editBytes;  // after
     const char* reason;
 };
@@ -110,12 +110,16 @@ constexpr size_t kTileCountAt = 16 + 2 + 10 + 16 + 16;
 const BadCase badCases[] = {
     {"empty", nullptr, [](auto& b) { b.clear(); }, "is shorter than its header"},
     {"not_a_map", nullptr, [](auto& b) { b[0] = 'X'; }, "is not a map file (no DMAP mark)"},
-    {"future_version", nullptr, [](auto& b) { Put16(b, 4, 2); }, "has format version 2, expected 1"},
-    {"zero_width", [](MapData& m) { m.Width = 0; }, nullptr, "has size 0 x 20 hexes, outside 1 to 1000"},
-    {"too_tall", [](MapData& m) { m.Height = 1001; }, nullptr, "has size 30 x 1001 hexes, outside 1 to 1000"},
+    {"future_version", nullptr, [](auto& b) { Put16(b, 4, 2); },
+     "has format version 2, expected 1"},
+    {"zero_width", [](MapData& m) { m.Width = 0; }, nullptr,
+     "has size 0 x 20 hexes, outside 1 to 1000"},
+    {"too_tall", [](MapData& m) { m.Height = 1001; }, nullptr,
+     "has size 30 x 1001 hexes, outside 1 to 1000"},
     {"widest_tallest", [](MapData& m) { m.Width = m.Height = 65535; }, nullptr,
      "has size 65535 x 65535 hexes, outside 1 to 1000"},
-    {"cut_in_art_names", nullptr, [](auto& b) { b.resize(20); }, "ends inside its art names at byte 19"},
+    {"cut_in_art_names", nullptr, [](auto& b) { b.resize(20); },
+     "ends inside its art names at byte 19"},
     {"cut_before_tiles", nullptr, [](auto& b) { b.resize(kTileCountAt + 2); },
      "ends before its tile count at byte 60"},
     {"cut_in_tiles", nullptr, [](auto& b) { b.resize(kTileCountAt + 4 + 30); },
@@ -126,15 +130,18 @@ const BadCase badCases[] = {
      "ends inside its tiles (357913942 announced at byte 64)"},
     {"tile_off_map", [](MapData& m) { m.Tiles[1].X = 30; }, nullptr,
      "has a tile on hex 30, 19 outside the map"},
-    {"tile_without_art", [](MapData& m) { m.Tiles[0].Art = NO_ART; }, nullptr, "refers to art 65535 of 3"},
+    {"tile_without_art", [](MapData& m) { m.Tiles[0].Art = NO_ART; }, nullptr,
+     "refers to art 65535 of 3"},
     {"roof_mark_two", nullptr, [](auto& b) { b[kTileCountAt + 4 + 12 + 7] = 2; },
      "has a tile with roof mark 2, expected 0 or 1"},
     {"blocker_off_map", [](MapData& m) { m.Blockers = {20 * 30}; }, nullptr,
      "has a scroll blocker on hex 0, 20 outside the map"},
-    {"item_id_zero", [](MapData& m) { m.Items[0].Id = 0; }, nullptr, "has an item with id 0 (zero or used twice)"},
+    {"item_id_zero", [](MapData& m) { m.Items[0].Id = 0; }, nullptr,
+     "has an item with id 0 (zero or used twice)"},
     {"item_id_twice", [](MapData& m) { m.Items.push_back(m.Items[0]); }, nullptr,
      "has an item with id 100 (zero or used twice)"},
-    {"item_art_out_of_range", [](MapData& m) { m.Items[0].Art = 3; }, nullptr, "refers to art 3 of 3"},
+    {"item_art_out_of_range", [](MapData& m) { m.Items[0].Art = 3; }, nullptr,
+     "refers to art 3 of 3"},
     {"critter_off_map", [](MapData& m) { m.Critters[1].Y = 20; }, nullptr,
      "has a critter on hex 12, 20 outside the map"},
     {"critter_id_twice", [](MapData& m) { m.Critters[1].Id = 1; }, nullptr,
@@ -145,7 +152,8 @@ const BadCase badCases[] = {
      "has a critter facing direction 6 of 6"},
     {"two_player_critters", [](MapData& m) { m.Critters[1].Flags = FCRIT_CHOSEN; }, nullptr,
      "marks more than one critter as the player's own"},
-    {"cut_in_critter_name", nullptr, [](auto& b) { b.resize(b.size() - 3); }, "ends inside its critters"},
+    {"cut_in_critter_name", nullptr, [](auto& b) { b.resize(b.size() - 3); },
+     "ends inside its critters"},
     {"trailing_bytes", nullptr, [](auto& b) { b.push_back(0); }, "has 1 bytes after its critters"},
     {"art_name_climbs_out", [](MapData& m) { m.Art[1] = "tiles/../../x.png"; }, nullptr,
      "has art name 1 that is empty or not a plain relative name"},
@@ -225,10 +233,9 @@ TEST_F(MapLoading, BadFilesAreLoggedAndLeaveNoMap)
     EXPECT_FALSE(LoadMapFile("missing", map));
     EXPECT_FALSE(LoadMapFile("../maps/short", map));
     EXPECT_EQ(map.Width, 0);
-    EXPECT_EQ(Log(),
-              "LoadMapFile - Map file<short.dmap> ends inside its art names at byte 29.\n"
-              "LoadMapFile - Map file<missing.dmap> not found.\n"
-              "LoadMapFile - Map name<../maps/short> is not a plain relative name.\n");
+    EXPECT_EQ(Log(), "LoadMapFile - Map file<short.dmap> ends inside its art names at byte 29.\n"
+                     "LoadMapFile - Map file<missing.dmap> not found.\n"
+                     "LoadMapFile - Map name<../maps/short> is not a plain relative name.\n");
 }
 
 // Damaged copies of a valid map: flipped bytes, cuts, inserted and overwritten runs. The decoder
@@ -250,11 +257,10 @@ TEST(MapFileFuzz, DamagedFilesNeverCrash)
                 if (!bytes.empty())
                     bytes[at] ^= static_cast<uint8_t>(1u << (random() % 8));
                 break;
-            case 1:
-                bytes.resize(at);
-                break;
+            case 1: bytes.resize(at); break;
             case 2:
-                bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), static_cast<uint8_t>(random()));
+                bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                             static_cast<uint8_t>(random()));
                 break;
             case 3:
                 for (size_t k = at; k < std::min(bytes.size(), at + 4); ++k)
