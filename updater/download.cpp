@@ -51,8 +51,7 @@ void UpdateRun::CheckDiskSpace(const std::vector<FileRule>& rules) {
     }
     ULARGE_INTEGER available = {};
     if (!GetDiskFreeSpaceExW(job.folder.c_str(), &available, nullptr, nullptr)) {
-        DWORD code = GetLastError();
-        throw Error(L"Can't check the free disk space: " + DescribeWindowsError(code));
+        throw WindowsError(GetLastError(), L"Can't check the free disk space");
     }
     if (available.QuadPart >= needed) return;
     throw Error(DiskShortfallText(needed - available.QuadPart));

@@ -64,6 +64,14 @@ std::string ToLowerAscii(std::string text) {
     return text;
 }
 
+bool StartsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+bool StartsWith(std::wstring_view text, std::wstring_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
 std::wstring JoinPath(const std::wstring& folder, const std::wstring& name) {
     if (!folder.empty() && folder.back() == L'\\') return folder + name;
     return folder + L"\\" + name;
@@ -104,12 +112,11 @@ bool StatFile(const std::wstring& path, FileInfo& info) {
     if (!file.Valid()) {
         DWORD code = GetLastError();
         if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return false;
-        throw Error(L"Can't check " + path + L": " + DescribeWindowsError(code));
+        throw WindowsError(code, L"Can't check ", path);
     }
     BY_HANDLE_FILE_INFORMATION data;
     if (!GetFileInformationByHandle(file.Get(), &data)) {
-        DWORD code = GetLastError();
-        throw Error(L"Can't check " + path + L": " + DescribeWindowsError(code));
+        throw WindowsError(GetLastError(), L"Can't check ", path);
     }
     info.isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     info.size = (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
@@ -128,22 +135,18 @@ void DeleteFileIfPresent(const std::wstring& path) {
     if (DeleteFileW(path.c_str())) return;
     DWORD code = GetLastError();
     if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return;
-    throw Error(L"Can't delete " + path + L": " + DescribeWindowsError(code));
+    throw WindowsError(code, L"Can't delete ", path);
 }
 
 void TouchFile(const std::wstring& path) {
     ScopedHandle file(CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, 0, nullptr));
-    if (!file.Valid()) {
-        DWORD code = GetLastError();
-        throw Error(L"Can't change the date on " + path + L": " + DescribeWindowsError(code));
-    }
+    if (!file.Valid()) throw WindowsError(GetLastError(), L"Can't change the date on ", path);
     FILETIME now;
     GetSystemTimeAsFileTime(&now);
     if (!SetFileTime(file.Get(), nullptr, nullptr, &now)) {
-        DWORD code = GetLastError();
-        throw Error(L"Can't change the date on " + path + L": " + DescribeWindowsError(code));
+        throw WindowsError(GetLastError(), L"Can't change the date on ", path);
     }
 }
 
@@ -180,8 +183,7 @@ void SaveFileSafely(const std::wstring& path, const std::string& bytes) {
     }
     if (!MoveFileExW(temporary.c_str(), path.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        DWORD code = GetLastError();
-        throw Error(L"Can't save " + path + L": " + DescribeWindowsError(code));
+        throw WindowsError(GetLastError(), L"Can't save ", path);
     }
 }
 
@@ -189,12 +191,7 @@ bool CopyFileFlushed(const std::wstring& source, const std::wstring& target, boo
     if (!CopyFileW(source.c_str(), target.c_str(), failIfExists)) return false;
     ScopedHandle copy(CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!copy.Valid()) return false;
-    if (FlushFileBuffers(copy.Get())) return true;
-    DWORD code = GetLastError();
-    copy.Reset();
-    SetLastError(code);
-    return false;
+    return copy.Valid() && FlushFileBuffers(copy.Get());
 }
 
 std::string ReadWholeFile(const std::wstring& path) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 
 struct Error {
@@ -45,8 +46,13 @@ public:
     Type Get() const { return value_; }
     bool Valid() const { return value_ != Traits::Invalid(); }
     Type Release() { return std::exchange(value_, Traits::Invalid()); }
+    // Keeps GetLastError, as WIL's owners do: a failure can be read after its handle is closed.
     void Reset(Type value = Traits::Invalid()) {
-        if (value_ != Traits::Invalid()) Traits::Close(value_);
+        if (value_ != Traits::Invalid()) {
+            DWORD lastError = GetLastError();
+            Traits::Close(value_);
+            SetLastError(lastError);
+        }
         value_ = value;
     }
     // For calls that hand back a resource through a pointer; what was held is released first.
@@ -87,6 +93,17 @@ std::wstring Utf8ToWide(const std::string& text);
 std::string WideToUtf8(const std::wstring& text);
 std::wstring DescribeWindowsError(DWORD code);
 std::string ToLowerAscii(std::string text);
+bool StartsWith(std::string_view text, std::string_view prefix);
+bool StartsWith(std::wstring_view text, std::wstring_view prefix);
+
+// The failure of a Windows call: the words joined, ": " and the code's text. Pass GetLastError
+// read right after the failing call; the words are joined only after it has been read.
+template <typename Failure = Error, typename... Words>
+Failure WindowsError(DWORD code, const Words&... words) {
+    std::wstring text;
+    ((text += words), ...);
+    return Failure(text + L": " + DescribeWindowsError(code));
+}
 
 // Paths: only the backslash separates.
 std::wstring JoinPath(const std::wstring& folder, const std::wstring& name);

@@ -36,8 +36,7 @@ void UpdateRun::CheckNothingInUse(const std::vector<FileRule>& rules) {
 void BackUpFile(const std::wstring& target) {
     std::wstring backup = target + FormatLocalTime(L".%04u%02u%02u-%02u%02u%02u.bak");
     if (!CopyFileFlushed(target, backup, true)) {
-        DWORD code = GetLastError();
-        throw Error(L"Can't back up " + target + L": " + DescribeWindowsError(code));
+        throw WindowsError(GetLastError(), L"Can't back up ", target);
     }
     LogLine(L"Backed up " + FileNamePart(target) + L" to " + FileNamePart(backup));
 }
@@ -50,7 +49,7 @@ void MoveIntoPlace(const std::wstring& source, const std::wstring& target) {
             return;
         }
         DWORD code = GetLastError();
-        if (attempt == 5) throw Error(L"Can't replace " + target + L": " + DescribeWindowsError(code));
+        if (attempt == 5) throw WindowsError(code, L"Can't replace ", target);
         Sleep(500);
     }
 }
@@ -72,8 +71,7 @@ void UpdateRun::InstallAll(const std::vector<FileRule>& rules) {
         if (--rulesLeft[rule.sha256] > 0) {
             std::wstring copy = JoinPath(workFolder, L"copy.part");
             if (!CopyFileFlushed(source, copy, false)) {
-                DWORD code = GetLastError();
-                throw Error(L"Can't copy " + source + L": " + DescribeWindowsError(code));
+                throw WindowsError(GetLastError(), L"Can't copy ", source);
             }
             source = copy;
         }
@@ -91,7 +89,10 @@ void UpdateRun::InstallAll(const std::vector<FileRule>& rules) {
 }
 
 bool UpdateRun::RefreshManifestDates(const Release& release) {
-    const std::string suffix = ".exe.manifest";
+    // "Game.exe.manifest" belongs to "Game.exe": the program's name is the manifest's without
+    // its last suffix.
+    const std::string manifestSuffix = ".manifest";
+    const std::string suffix = ".exe" + manifestSuffix;
     bool changed = false;
     for (const FileRule& rule : release.rules) {
         std::string key = ToLowerAscii(rule.path);
@@ -100,7 +101,7 @@ bool UpdateRun::RefreshManifestDates(const Release& release) {
             continue;
         }
         std::wstring manifest = LocalPath(rule);
-        std::wstring program = manifest.substr(0, manifest.size() - 9);
+        std::wstring program = manifest.substr(0, manifest.size() - manifestSuffix.size());
         FileInfo manifestInfo;
         FileInfo programInfo;
         if (!StatFile(manifest, manifestInfo) || !StatFile(program, programInfo)) continue;

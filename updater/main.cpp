@@ -10,7 +10,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     ParseCommandLine();
     OpenLog(JoinPath(gameFolder, logFileName));
     LogLine(L"Started version " + FormatNumber(updaterVersion));
-    if (HasOption(L"--quiet")) return RunQuietly();
+    if (HasOption(L"--quiet")) return ExitCode(RunQuietly());
 
     if (!HasOption(L"--install") && !FolderLooksRight()) {
         if (!AskToInstall()) return 0;

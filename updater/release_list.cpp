@@ -37,10 +37,6 @@ bool IsPathCharacter(char c) {
 
 }  // namespace
 
-bool StartsWith(const std::string& prefix, const std::string& text) {
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
-
 std::vector<std::string> Split(const std::string& text, char separator) {
     std::vector<std::string> pieces;
     size_t start = 0;
@@ -69,7 +65,7 @@ bool IsReservedName(const std::string& part) {
     std::string name = ToLowerAscii(part.substr(0, part.find('.')));
     while (!name.empty() && name.back() == ' ') name.pop_back();
     if (name == "con" || name == "prn" || name == "aux" || name == "nul") return true;
-    return name.size() == 4 && (StartsWith("com", name) || StartsWith("lpt", name)) &&
+    return name.size() == 4 && (StartsWith(name, "com") || StartsWith(name, "lpt")) &&
            name[3] >= '0' && name[3] <= '9';
 }
 
@@ -84,7 +80,7 @@ bool IsSafePath(const std::string& path) {
     }
     std::string key = ToLowerAscii(path);
     for (const char* prefix : kProtectedPrefixes)
-        if (StartsWith(prefix, key)) return false;
+        if (StartsWith(key, prefix)) return false;
     return true;
 }
 
@@ -112,7 +108,7 @@ FileRule ParseRuleLine(const std::string& line) {
 
 Release ParseReleaseList(const std::string& body, const std::string& key) {
     size_t lineEnd = body.find('\n');
-    if (!StartsWith(kSignaturePrefix, body) || lineEnd == std::string::npos)
+    if (!StartsWith(body, kSignaturePrefix) || lineEnd == std::string::npos)
         Fail(L"The server didn't send a release list.");
 
     const size_t prefixLength = sizeof kSignaturePrefix - 1;
@@ -127,7 +123,7 @@ Release ParseReleaseList(const std::string& body, const std::string& key) {
         Fail(L"The release list is damaged.");
     if (lines[1] != "format=1")
         Fail(L"This Updater is too old. Download the new one from the Drossmoor site.");
-    if (!StartsWith(kNumberPrefix, lines[2])) Fail(L"The release list has no number.");
+    if (!StartsWith(lines[2], kNumberPrefix)) Fail(L"The release list has no number.");
 
     Release release;
     release.number = ParseNumber(lines[2].substr(sizeof kNumberPrefix - 1));

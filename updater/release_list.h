@@ -35,4 +35,3 @@ bool IsReservedName(const std::string& part);
 uint64_t ParseNumber(const std::string& text);
 // Empty pieces are kept, including the one after a trailing separator.
 std::vector<std::string> Split(const std::string& text, char separator);
-bool StartsWith(const std::string& prefix, const std::string& text);

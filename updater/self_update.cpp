@@ -39,8 +39,7 @@ bool UpdateRun::UpdateSelf(const Release& release) {
 
     std::wstring oldPath = job.updaterPath + L".old";
     if (!MoveFileExW(job.updaterPath.c_str(), oldPath.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        DWORD code = GetLastError();
-        throw Error(L"The Updater can't replace itself: " + DescribeWindowsError(code));
+        throw WindowsError(GetLastError(), L"The Updater can't replace itself");
     }
     try {
         MoveIntoPlace(PartPath(*newUpdater), job.updaterPath);

@@ -17,10 +17,6 @@ int HexValue(char c) {
     return -1;
 }
 
-Error ReadError(const std::wstring& path, DWORD code) {
-    return Error(L"Can't read " + path + L": " + DescribeWindowsError(code));
-}
-
 }  // namespace
 
 void CheckCrypto(NTSTATUS status) {
@@ -80,14 +76,14 @@ std::string HashFile(const std::wstring& path, const std::function<void(uint64_t
     ScopedHandle file(CreateFileW(path.c_str(), GENERIC_READ,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!file.Valid()) throw ReadError(path, GetLastError());
+    if (!file.Valid()) throw WindowsError(GetLastError(), L"Can't read ", path);
 
     Sha256Hasher hasher;
     std::vector<char> buffer(kReadBlock);
     for (;;) {
         DWORD read = 0;
         if (!ReadFile(file.Get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr))
-            throw ReadError(path, GetLastError());
+            throw WindowsError(GetLastError(), L"Can't read ", path);
         if (read == 0) break;
         hasher.Add(buffer.data(), read);
         progress(read);

@@ -16,10 +16,6 @@ namespace {
 
 wchar_t LowerAscii(wchar_t c) { return (c >= L'A' && c <= L'Z') ? wchar_t(c + 32) : c; }
 
-bool StartsWithExactly(const std::wstring& text, const std::wstring& prefix) {
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
-
 }  // namespace
 
 bool SameIgnoringAsciiCase(const std::wstring& a, const std::wstring& b) {
@@ -63,7 +59,7 @@ bool FolderLooksRight() {
     do {
         std::wstring name = found.cFileName;
         if (name == L"." || name == L"..") continue;
-        if (StartsWithExactly(name, L"DrossmoorUpdater.")) continue;
+        if (StartsWith(name, L"DrossmoorUpdater.")) continue;
         if (SameIgnoringAsciiCase(name, ownName)) continue;
         return false;
     } while (FindNextFileW(search.Get(), &found));
@@ -81,23 +77,36 @@ UpdateJob MakeJob(bool checkAll) {
     return job;
 }
 
-int RunQuietly() {
+int ExitCode(QuietOutcome outcome) {
+    switch (outcome) {
+        case QuietOutcome::Done:
+            return 0;
+        case QuietOutcome::Failed:
+            return 1;
+        case QuietOutcome::NotAGameFolder:
+            return 2;
+    }
+    return 1;
+}
+
+QuietOutcome RunQuietly() {
     if (!HasOption(L"--install") && !FolderLooksRight()) {
         LogLine(L"Stopped: the game isn't in this folder");
-        return 2;
+        return QuietOutcome::NotAGameFolder;
     }
     bool checkAll = HasOption(L"--check-all");
     try {
         UpdateJob job = MakeJob(checkAll);
-        int result = RunUpdate(job);
-        if (result == 2) return RestartUpdater(checkAll) ? 0 : 1;
+        if (RunUpdate(job) == RunOutcome::ReplacedItself) {
+            return RestartUpdater(checkAll) ? QuietOutcome::Done : QuietOutcome::Failed;
+        }
         LogLine(L"Finished");
-        return 0;
+        return QuietOutcome::Done;
     } catch (const Error&) {
-        return 1;  // the run has logged "Stopped: " + its message
+        return QuietOutcome::Failed;  // the run has logged "Stopped: " + its message
     } catch (const std::exception&) {
         LogLine(L"Stopped: unexpected error");
-        return 1;
+        return QuietOutcome::Failed;
     }
 }
 

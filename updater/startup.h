@@ -23,8 +23,16 @@ bool GameIsPresent();
 bool FolderLooksRight();
 // A job on the game folder whose callbacks do nothing.
 UpdateJob MakeJob(bool checkAll);
-// One run on the calling thread: 0 done, 1 failed, 2 not a game folder (nothing changed).
-int RunQuietly();
+// How a quiet run ended; the process reports it as its exit code.
+enum class QuietOutcome {
+    Done,            // up to date, updated, or the new updater started
+    Failed,          // an error ended the run, or the new updater couldn't be started
+    NotAGameFolder,  // nothing was changed
+};
+// The exit code of each outcome: 0, 1 and 2.
+int ExitCode(QuietOutcome outcome);
+// One run on the calling thread.
+QuietOutcome RunQuietly();
 // Starts the program in the game folder without waiting for it. arguments, when not empty,
 // begin with a blank. On false, GetLastError tells why.
 bool StartProgram(const std::wstring& program, const std::wstring& arguments);

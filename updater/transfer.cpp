@@ -2,12 +2,30 @@
 
 #include <vector>
 
+// Older SDKs lack it; WinHTTP has used this value since it learned TLS 1.3.
+#ifndef WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_3
+#define WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_3 0x00002000
+#endif
+
 namespace {
 
-constexpr DWORD kTls12And13 = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2 | 0x2000;
+constexpr DWORD kTls12And13 =
+    WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2 | WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_3;
 constexpr DWORD kTls12 = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2;
+// Name lookup and connecting get 15 s, which a reachable server on a slow line needs far less
+// than; a send or a wait for data gets 30 s, so a stalled transfer fails and is tried again
+// instead of hanging the run.
+constexpr int kResolveTimeout = 15000;
+constexpr int kConnectTimeout = 15000;
+constexpr int kSendTimeout = 30000;
+constexpr int kReceiveTimeout = 30000;
 constexpr DWORD kTextReadSize = 65536;
 constexpr DWORD kFileReadSize = 262144;
+
+// Of the WinHTTP call that just failed.
+DownloadError DownloadFailure() {
+    return WindowsError<DownloadError>(GetLastError(), L"Can't download from the update server");
+}
 
 std::wstring StatusErrorText(DWORD status) {
     return L"The update server answered with error " + FormatNumber(status) + L".";
@@ -22,26 +40,16 @@ std::wstring StatusErrorText(DWORD status, const std::string& serverPath) {
 DWORD ReadBody(const ServerRequest& request, std::vector<char>& buffer) {
     DWORD read = 0;
     if (!WinHttpReadData(request.handle.Get(), buffer.data(), DWORD(buffer.size()), &read)) {
-        throw DownloadError(DownloadFailureText());
+        request.Fail();
     }
     return read;
 }
 
+Error WriteFailure(const std::wstring& path) {
+    return WindowsError(GetLastError(), L"Can't write ", path);
+}
+
 }  // namespace
-
-std::wstring DownloadFailureText() {
-    DWORD code = GetLastError();
-    return L"Can't download from the update server: " + DescribeWindowsError(code);
-}
-
-std::wstring WriteFailureText(const std::wstring& path) {
-    DWORD code = GetLastError();
-    return L"Can't write " + path + L": " + DescribeWindowsError(code);
-}
-
-bool StartsWithWide(const std::wstring& text, const std::wstring& prefix) {
-    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
-}
 
 ServerConnection::ServerConnection(const std::string& baseUrl) {
     std::wstring url = Utf8ToWide(baseUrl);
@@ -60,12 +68,7 @@ ServerConnection::ServerConnection(const std::string& baseUrl) {
     basePath = path;
     if (basePath.empty() || basePath.back() != L'/') basePath += L'/';
     if (!secure) throw Error(L"The update server's address must start with https://");
-    try {
-        Open(host, parts.nPort);
-    } catch (...) {
-        Close();
-        throw;
-    }
+    Open(host, parts.nPort);
 }
 
 ServerConnection::~ServerConnection() { Close(); }
@@ -78,9 +81,10 @@ void ServerConnection::Open(const std::wstring& host, INTERNET_PORT port) {
         session.Reset(WinHttpOpen(L"DrossmoorUpdater/1", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
                                   WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
     }
-    if (!session.Valid()) throw DownloadError(DownloadFailureText());
+    if (!session.Valid()) throw DownloadFailure();
 
-    WinHttpSetTimeouts(session.Get(), 15000, 15000, 30000, 30000);
+    WinHttpSetTimeouts(session.Get(), kResolveTimeout, kConnectTimeout, kSendTimeout,
+                       kReceiveTimeout);
 
     // Older Windows refuses the TLS 1.3 flag; TLS 1.2 alone is still good enough.
     DWORD protocols = kTls12And13;
@@ -96,7 +100,7 @@ void ServerConnection::Open(const std::wstring& host, INTERNET_PORT port) {
     }
 
     connect.Reset(WinHttpConnect(session.Get(), host.c_str(), port, 0));
-    if (!connect.Valid()) throw DownloadError(DownloadFailureText());
+    if (!connect.Valid()) throw DownloadFailure();
 }
 
 void ServerConnection::Close() {
@@ -142,11 +146,7 @@ std::wstring ServerRequest::QueryHeader(DWORD level) const {
 
 void ServerRequest::Close() { handle.Reset(); }
 
-void ServerRequest::Fail() {
-    std::wstring text = DownloadFailureText();
-    Close();
-    throw DownloadError(text);
-}
+void ServerRequest::Fail() const { throw DownloadFailure(); }
 
 std::string ServerConnection::FetchText(const std::string& serverPath, uint32_t largestSize) {
     ServerRequest request;
@@ -184,7 +184,7 @@ void ServerConnection::DownloadFile(const std::string& serverPath, const std::ws
     DWORD disposition = OPEN_EXISTING;
     if (request.status == 206 && start != 0) {
         std::wstring range = request.QueryHeader(WINHTTP_QUERY_CONTENT_RANGE);
-        if (!StartsWithWide(range, L"bytes " + FormatNumber(start) + L"-")) {
+        if (!StartsWith(range, L"bytes " + FormatNumber(start) + L"-")) {
             DeleteFileIfPresent(partPath);
             throw DownloadError(L"The update server continued from the wrong place.");
         }
@@ -200,11 +200,9 @@ void ServerConnection::DownloadFile(const std::string& serverPath, const std::ws
 
     ScopedHandle file(CreateFileW(partPath.c_str(), GENERIC_WRITE, 0, nullptr, disposition,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.Valid()) throw Error(WriteFailureText(partPath));
+    if (!file.Valid()) throw WriteFailure(partPath);
     LARGE_INTEGER zero = {};
-    if (!SetFilePointerEx(file.Get(), zero, nullptr, FILE_END)) {
-        throw Error(WriteFailureText(partPath));
-    }
+    if (!SetFilePointerEx(file.Get(), zero, nullptr, FILE_END)) throw WriteFailure(partPath);
 
     uint64_t count = start;
     std::vector<char> buffer(kFileReadSize);
@@ -216,7 +214,7 @@ void ServerConnection::DownloadFile(const std::string& serverPath, const std::ws
         }
         DWORD written = 0;
         if (!WriteFile(file.Get(), buffer.data(), read, &written, nullptr) || written != read) {
-            throw Error(WriteFailureText(partPath));
+            throw WriteFailure(partPath);
         }
         count += read;
         onBytes(read);
@@ -224,7 +222,7 @@ void ServerConnection::DownloadFile(const std::string& serverPath, const std::ws
     if (count != expectedSize) {
         throw DownloadError(L"The download of " + Utf8ToWide(serverPath) + L" stopped early.");
     }
-    if (!FlushFileBuffers(file.Get())) throw Error(WriteFailureText(partPath));
+    if (!FlushFileBuffers(file.Get())) throw WriteFailure(partPath);
     file.Reset();
     request.Close();
 }

@@ -58,14 +58,9 @@ public:
     // Empty when the header is absent or doesn't fit 255 characters.
     std::wstring QueryHeader(DWORD level) const;
     void Close();
-    [[noreturn]] void Fail();
+    // Raises the DownloadError of the WinHTTP call that just failed.
+    [[noreturn]] void Fail() const;
 
     InternetHandle handle;
     DWORD status = 0;
 };
-
-// Both read GetLastError first: call them right after the failing call.
-std::wstring DownloadFailureText();
-std::wstring WriteFailureText(const std::wstring& path);
-
-bool StartsWithWide(const std::wstring& text, const std::wstring& prefix);

@@ -28,11 +28,11 @@ UpdateRun::UpdateRun(UpdateJob& runJob, std::wstring runWorkFolder)
       state(JoinPath(runJob.folder, stateFileName)),
       connection(DROSSMOOR_UPDATE_URL) {}
 
-int RunUpdate(UpdateJob& job) {
+RunOutcome RunUpdate(UpdateJob& job) {
     try {
         std::wstring workFolder = MakeWorkFolder(job);
         ScopedHandle lock = AcquireLock(workFolder);
-        int result = 0;
+        RunOutcome result;
         {
             UpdateRun run(job, workFolder);
             result = run.Run();
@@ -45,7 +45,7 @@ int RunUpdate(UpdateJob& job) {
     }
 }
 
-int UpdateRun::Run() {
+RunOutcome UpdateRun::Run() {
     RemoveOldUpdater(job.updaterPath);
     job.onProgress(L"Checking for updates...", 0.0);
 
@@ -61,7 +61,7 @@ int UpdateRun::Run() {
     state.number = release.number;
     state.Save();
 
-    if (UpdateSelf(release)) return 2;
+    if (UpdateSelf(release)) return RunOutcome::ReplacedItself;
 
     std::vector<FileRule> toDo;
     const size_t count = release.rules.size();
@@ -81,7 +81,7 @@ int UpdateRun::Run() {
     bool datesChanged = RefreshManifestDates(release);
     state.Save();
     DeletePartFiles();
-    return (!toDo.empty() || datesChanged) ? 1 : 0;
+    return (!toDo.empty() || datesChanged) ? RunOutcome::Installed : RunOutcome::UpToDate;
 }
 
 bool UpdateRun::NeedsInstall(const FileRule& rule) {

@@ -2,6 +2,7 @@
 // One update run: bringing the game folder up to the release the update server publishes.
 //   UpdateJob         the input of one run: folder, updater path, flags and callbacks
 //   UpdateRun         the context of one run: job, work folder, state and server connection
+//   RunOutcome        what a run that ended without an Error did
 //   DownloadProgress  the byte counts of one file's download (download.h)
 // The run's steps live in the files named after them: work_folder, self_update, download,
 // install; this file's .cpp holds the order of the steps and the rule semantics.
@@ -25,6 +26,12 @@ struct UpdateJob {
     std::function<void()> onInstallStart;
 };
 
+enum class RunOutcome {
+    UpToDate,        // nothing needed installing
+    Installed,       // something was installed or a program's date refreshed
+    ReplacedItself,  // the updater replaced its own file and must be started again
+};
+
 struct DownloadProgress;
 
 class UpdateRun {
@@ -34,8 +41,7 @@ public:
     UpdateRun(const UpdateRun&) = delete;
     UpdateRun& operator=(const UpdateRun&) = delete;
 
-    // 0 up to date, 1 something installed or a date refreshed, 2 the updater replaced itself.
-    int Run();
+    RunOutcome Run();
     bool NeedsInstall(const FileRule& rule);
 
     // Work folder
@@ -65,7 +71,7 @@ public:
 
 // Makes the work folder, takes the lock and runs; logs "Stopped: " + message for an Error
 // and raises it again. Other exceptions pass through unlogged.
-int RunUpdate(UpdateJob& job);
+RunOutcome RunUpdate(UpdateJob& job);
 
 // The file name of the state file and the log, inside the game folder.
 inline constexpr wchar_t stateFileName[] = L"DrossmoorUpdater.state";

@@ -18,7 +18,7 @@ HWND checkButton = nullptr;
 HWND playButton = nullptr;
 HANDLE workerThread = nullptr;
 bool lastRunFailed = false;
-LONG installStarted = 0;
+LONG installStarted = notInstalling;
 
 const ControlLayout controlLayouts[5] = {
     {L"STATIC", L"", SS_NOPREFIX, 0, {16, 14, 464, 66}},
@@ -34,11 +34,10 @@ constexpr wchar_t windowClassName[] = L"DrossmoorUpdater";
 // No resizing border and no maximize box: the layout is fixed.
 constexpr DWORD windowStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr uint64_t progressInterval = 100;
-// installStarted after a close was allowed: the process is ending, so no run may start replacing.
-constexpr LONG windowClosing = 2;
 
 bool InstallIsStarted() {
-    return InterlockedCompareExchange(&installStarted, 0, 0) != 0;
+    return InterlockedCompareExchange(&installStarted, notInstalling, notInstalling) !=
+           notInstalling;
 }
 
 bool WorkerIsRunning() {
@@ -95,7 +94,8 @@ LRESULT OnDestroy() {
 // Once files are being replaced, closing could leave the folder half updated. The check claims
 // the flag, so the worker can't begin replacing between it and the end of the process.
 LRESULT OnClose(HWND window) {
-    if (InterlockedCompareExchange(&installStarted, windowClosing, 0) != 0) {
+    if (InterlockedCompareExchange(&installStarted, windowClosing, notInstalling) !=
+        notInstalling) {
         MessageBeep(MB_ICONWARNING);
     } else {
         DestroyWindow(window);
@@ -107,8 +107,7 @@ void StartGame(HWND window) {
     if (StartProgram(JoinPath(gameFolder, L"Drossmoor.exe"), L"")) {
         DestroyWindow(window);
     } else {
-        DWORD code = GetLastError();
-        SetStatus(L"Can't start the game: " + DescribeWindowsError(code));
+        SetStatus(WindowsError(GetLastError(), L"Can't start the game").message);
     }
 }
 
@@ -139,7 +138,7 @@ LRESULT OnProgress(LPARAM lParam) {
 
 LRESULT OnFinished(WPARAM wParam, LPARAM lParam) {
     std::unique_ptr<std::wstring> text(reinterpret_cast<std::wstring*>(lParam));
-    FinishUpdate(wParam, text ? *text : std::wstring());
+    FinishUpdate(static_cast<FinishedStatus>(wParam), text ? *text : std::wstring());
     return 0;
 }
 
@@ -226,7 +225,7 @@ void StartUpdate(bool checkAll) {
 }
 
 unsigned __stdcall WorkerThread(void* checkAll) {
-    WPARAM status = 0;
+    FinishedStatus status = FinishedStatus::Failed;
     std::wstring text;
     try {
         UpdateJob job = MakeJob(checkAll != nullptr);
@@ -236,25 +235,25 @@ unsigned __stdcall WorkerThread(void* checkAll) {
         };
         job.onInstallStart = MarkInstallStarted;
         switch (RunUpdate(job)) {
-            case 0:
+            case RunOutcome::UpToDate:
                 text = L"The game is up to date.";
-                status = 1;
+                status = FinishedStatus::Finished;
                 break;
-            case 1:
+            case RunOutcome::Installed:
                 text = L"The game has been updated.";
-                status = 1;
+                status = FinishedStatus::Finished;
                 break;
-            default:
-                status = 2;
+            case RunOutcome::ReplacedItself:
+                status = FinishedStatus::ReplacedItself;
                 break;
         }
         LogLine(L"Finished");
     } catch (const Error& error) {
         // The run has logged it already.
-        status = 0;
+        status = FinishedStatus::Failed;
         text = error.message;
     } catch (const std::exception&) {
-        status = 0;
+        status = FinishedStatus::Failed;
         text = L"Something unexpected went wrong. Please try again.";
         LogLine(L"Stopped: unexpected error");
     }
@@ -262,9 +261,10 @@ unsigned __stdcall WorkerThread(void* checkAll) {
     return 0;
 }
 
-bool PostOutcome(HWND window, WPARAM status, std::wstring text, PostFunction post) {
+bool PostOutcome(HWND window, FinishedStatus status, std::wstring text, PostFunction post) {
     auto record = std::make_unique<std::wstring>(std::move(text));
-    while (!post(window, WM_APP_FINISHED, status, reinterpret_cast<LPARAM>(record.get()))) {
+    while (!post(window, WM_APP_FINISHED, static_cast<WPARAM>(status),
+                 reinterpret_cast<LPARAM>(record.get()))) {
         if (!IsWindow(window)) return false;
         Sleep(50);
     }
@@ -282,21 +282,23 @@ void PostProgress(ProgressThrottle& throttle, const std::wstring& text, double f
 
 void MarkInstallStarted() {
     // A close won the race and the process is about to end: replacing nothing beats half.
-    if (InterlockedCompareExchange(&installStarted, 1, 0) == windowClosing) Sleep(INFINITE);
+    if (InterlockedCompareExchange(&installStarted, installing, notInstalling) == windowClosing) {
+        Sleep(INFINITE);
+    }
 }
 
-void FinishUpdate(WPARAM status, const std::wstring& text) {
+void FinishUpdate(FinishedStatus status, const std::wstring& text) {
     // The worker must be gone, and its lock on the folder released, before a restart or a new run.
     if (workerThread) {
         WaitForSingleObject(workerThread, INFINITE);
         CloseHandle(workerThread);
         workerThread = nullptr;
     }
-    lastRunFailed = status == 0;
-    bool installFailedMidway = status == 0 && InstallIsStarted();
-    InterlockedExchange(&installStarted, 0);
+    lastRunFailed = status == FinishedStatus::Failed;
+    bool installFailedMidway = lastRunFailed && InstallIsStarted();
+    InterlockedExchange(&installStarted, notInstalling);
 
-    if (status == 2) {
+    if (status == FinishedStatus::ReplacedItself) {
         if (RestartUpdater(false)) {
             DestroyWindow(mainWindow);
         } else {
@@ -305,7 +307,7 @@ void FinishUpdate(WPARAM status, const std::wstring& text) {
         return;
     }
 
-    bool finished = status == 1;
+    bool finished = status == FinishedStatus::Finished;
     SetStatus(text);
     SetProgress(finished ? 1000 : 0);
     SetWindowTextW(checkButton, finished ? L"Check all files" : L"Try again");

@@ -13,8 +13,11 @@
 
 // lParam: a heap ProgressMessage, wParam 0.
 constexpr UINT WM_APP_PROGRESS = WM_APP + 1;
-// wParam: 0 failed, 1 finished, 2 the updater replaced itself; lParam: a heap std::wstring.
+// wParam: a FinishedStatus; lParam: a heap std::wstring.
 constexpr UINT WM_APP_FINISHED = WM_APP + 2;
+
+// The outcome of a run as the window shows it.
+enum class FinishedStatus : WPARAM { Failed = 0, Finished = 1, ReplacedItself = 2 };
 
 struct ProgressMessage {
     std::wstring text;
@@ -47,9 +50,13 @@ extern HWND playButton;
 // still set after the message loop, instead of waiting for a download to finish.
 extern HANDLE workerThread;
 extern bool lastRunFailed;
-// 1 from just before a run replaces its first file until the window has its outcome; 2 once a
-// close has been allowed, which holds a run back from replacing anything.
+// One of the three values below, read and written only with interlocked calls.
 extern LONG installStarted;
+constexpr LONG notInstalling = 0;
+// From just before a run replaces its first file until the window has its outcome.
+constexpr LONG installing = 1;
+// A close has been allowed: the process is ending, so no run may start replacing.
+constexpr LONG windowClosing = 2;
 
 // The five controls in creation order: status line, progress bar, warning line, check, play.
 extern const ControlLayout controlLayouts[5];
@@ -80,8 +87,9 @@ using PostFunction = BOOL(WINAPI*)(HWND, UINT, WPARAM, LPARAM);
 // many files posts one progress text each), yet without its outcome the window never joins the
 // worker and, once installing started, refuses every close: so a refused post is retried every
 // 50 ms while the window exists. True when the window has the text; otherwise it is freed.
-bool PostOutcome(HWND window, WPARAM status, std::wstring text, PostFunction post = PostMessageW);
+bool PostOutcome(HWND window, FinishedStatus status, std::wstring text,
+                 PostFunction post = PostMessageW);
 // The worker's install-start callback.
 void MarkInstallStarted();
 // Shows a run's outcome; handles WM_APP_FINISHED.
-void FinishUpdate(WPARAM status, const std::wstring& text);
+void FinishUpdate(FinishedStatus status, const std::wstring& text);

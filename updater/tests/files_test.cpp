@@ -268,3 +268,22 @@ TEST(Files, ReadWholeFileGivesEveryByteOrNothing) {
     ASSERT_TRUE(writer.Valid());
     EXPECT_EQ(ReadWholeFile(file), big);
 }
+
+namespace {
+
+// Closing succeeds but leaves another error behind, as some close calls may.
+struct NoisyCloseTraits {
+    using Type = int;
+    static Type Invalid() { return 0; }
+    static void Close(Type) { SetLastError(ERROR_INVALID_HANDLE); }
+};
+
+}  // namespace
+
+TEST(Handles, ReleasingKeepsTheErrorOfTheCallThatFailed) {
+    UniqueResource<NoisyCloseTraits> owner(1);
+    SetLastError(ERROR_ACCESS_DENIED);
+    owner.Reset();
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+    EXPECT_FALSE(owner.Valid());
+}

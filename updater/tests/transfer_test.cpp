@@ -387,7 +387,7 @@ TEST(TransferFaults, DroppedConnectionKeepsTheBytesReceived) {
     std::wstring part = scratch / L"dropped.part";
     Download d = Get(FaultUrl("drop-600000", 1000000), "file-dropped.bin", part, 1000000);
     EXPECT_EQ(d.raised.kind, Kind::DownloadError);
-    EXPECT_TRUE(StartsWithWide(d.raised.message, L"Can't download from the update server: ") ||
+    EXPECT_TRUE(StartsWith(d.raised.message, L"Can't download from the update server: ") ||
                 d.raised.message == L"The download of file-dropped.bin stopped early.")
         << WideToUtf8(d.raised.message);
     EXPECT_TRUE(KeepsAResumablePrefix(part)) << WideToUtf8(d.raised.message);

@@ -127,7 +127,8 @@ TEST(WorkerOutcome, ReachesTheWindowThroughAFullQueue) {
                                   nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     refusalsLeft = 5;
-    EXPECT_TRUE(PostOutcome(window, 1, L"The game has been updated.", PostToFullQueue));
+    EXPECT_TRUE(PostOutcome(window, FinishedStatus::Finished, L"The game has been updated.",
+                            PostToFullQueue));
     MSG message;
     ASSERT_TRUE(PeekMessageW(&message, window, WM_APP_FINISHED, WM_APP_FINISHED, PM_REMOVE));
     EXPECT_EQ(message.wParam, 1u);
@@ -137,7 +138,8 @@ TEST(WorkerOutcome, ReachesTheWindowThroughAFullQueue) {
     // A window that is gone never takes it: the worker stops trying.
     DestroyWindow(window);
     refusalsLeft = 1000000;
-    EXPECT_FALSE(PostOutcome(window, 0, L"Close the game, then try again.", PostToFullQueue));
+    EXPECT_FALSE(PostOutcome(window, FinishedStatus::Failed, L"Close the game, then try again.",
+                             PostToFullQueue));
 }
 
 }  // namespace
