@@ -181,3 +181,14 @@ bool SpriteManager::InitEffects()
     }
     return true;
 }
+
+Effect* SpriteManager::MakeSpriteEffect(const std::string& name, const char* fragmentSource)
+{
+    if (!isInit)
+        return nullptr;
+    auto effect = MakeEffect(name, kVertex2D, fragmentSource);
+    if (!effect)
+        return nullptr;
+    effects.push_back(std::move(effect));
+    return effects.back().get();
+}

@@ -180,6 +180,10 @@ public:
     void QueueQuad(Texture* tex, Effect* effect, float x0, float y0, float x1, float y1, float u0,
                    float v0, float u1, float v1, uint32_t color);
 
+    // An effect of the sprite vertex layout with its own fragment shader, kept until Finish;
+    // null when it does not compile or link (logged).
+    Effect* MakeSpriteEffect(const std::string& name, const char* fragmentSource);
+
     // Render targets. Width or height 0 means the real size of the window.
     bool CreateRenderTarget(RenderTarget& rt, bool depthStencil, bool multisampling, int width,
                             int height, bool texLinear);

@@ -90,12 +90,26 @@ TEST_F(RenderTest, ProjectionSpansTheDrawSizeOfTheMode)
 }
 
 // An 8 x 8 one-pixel checkerboard on a linear texture, magnified twice (three times at 300).
+// Nearest filtering gives only the texels' own colours; the linear filter always leaves
+// in-between greys where black meets white.
 struct FilterCase {
     const char* name;
     int uiScale;
     bool uiMode;
+    bool effectHasColorMap;
     bool hardEdges;
 };
+
+// Samples the art through a sampler of another name: the effect has no "ColorMap".
+const char* const kArtWithoutColorMap = R"(#version 110
+uniform sampler2D Art;
+varying vec4 Color;
+varying vec2 TexCoord;
+void main()
+{
+    gl_FragColor = texture2D(Art, TexCoord) * Color;
+}
+)";
 
 class NearestFilterTable : public RenderTest, public ::testing::WithParamInterface<FilterCase> {};
 
@@ -106,6 +120,12 @@ TEST_P(NearestFilterTable, MagnifiesInterfaceArtAtWholeScalesOnly)
     SprMngr.BeginScene(kRed);
     uint32_t id = CheckerSprite(8, 8, kBlack, kWhite);
     ASSERT_EQ(Filter(id, GL_TEXTURE_MAG_FILTER), GL_LINEAR);
+    if (!c.effectHasColorMap) {
+        Effect* effect = SprMngr.MakeSpriteEffect("ArtWithoutColorMap", kArtWithoutColorMap);
+        ASSERT_NE(effect, nullptr);
+        ASSERT_EQ(effect->ColorMap, -1);
+        SprMngr.GetSpriteInfo(id)->DrawEffect = effect;
+    }
 
     // The same screen size in both modes: in map mode it is the draw that magnifies.
     const int factor = c.uiScale / 100;
@@ -120,24 +140,32 @@ TEST_P(NearestFilterTable, MagnifiesInterfaceArtAtWholeScalesOnly)
 
     std::vector<uint32_t> frame = FramePixels();
     bool hard = true;
+    bool blended = false;
     for (int y = 0; y < side; y++)
         for (int x = 0; x < side; x++) {
             uint32_t texel = (x / factor + y / factor) % 2 ? kWhite : kBlack;
             if (At(frame, x, y) != texel)
                 hard = false;
+            if (At(frame, x, y) != kWhite && At(frame, x, y) != kBlack)
+                blended = true;
         }
     EXPECT_EQ(hard, c.hardEdges);
+    EXPECT_EQ(blended, !c.hardEdges);
     EXPECT_EQ(Filter(id, GL_TEXTURE_MAG_FILTER), GL_LINEAR);
     EXPECT_EQ(Filter(id, GL_TEXTURE_MIN_FILTER), GL_LINEAR);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, NearestFilterTable,
-                         ::testing::Values(FilterCase{"Ui200", 200, true, true},
-                                           FilterCase{"Ui300", 300, true, true},
-                                           FilterCase{"Ui150KeepsLinear", 150, true, false},
-                                           FilterCase{"Ui250KeepsLinear", 250, true, false},
-                                           FilterCase{"Map200KeepsLinear", 200, false, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Scales, NearestFilterTable,
+    ::testing::Values(FilterCase{"Ui200", 200, true, true, true},
+                      FilterCase{"Ui300", 300, true, true, true},
+                      FilterCase{"Ui150KeepsLinear", 150, true, true, false},
+                      FilterCase{"Ui250KeepsLinear", 250, true, true, false},
+                      FilterCase{"Map200KeepsLinear", 200, false, true, false},
+                      FilterCase{"Ui200EffectWithoutColorMapKeepsLinear", 200, true, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST_F(RenderTest, TextMeasuresDefaultToTheDrawSize)
 {

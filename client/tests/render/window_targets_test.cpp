@@ -238,3 +238,25 @@ TEST_F(RenderTest, Render3dSpriteThroughTheMultisampledTargetRaisesNoGlError)
         },
         ::testing::ExitedWithCode(3), "");
 }
+
+// The copy out of the multisampled target draws under a projection and viewport of the model
+// target's size; afterwards the interface is drawn as before: 100 interface pixels at 150
+// percent cover 150 real ones.
+TEST_F(RenderTest, Render3dSpriteThroughTheMultisampledTargetRestoresProjectionAndViewport)
+{
+    GameOpt.MultiSampling = 4;
+    Open({1920, 1080, 150});
+    ASSERT_NE(SprMngr.Render3dSprite(SprMngr.dummyAnimation.get(), 1), 0u);
+    ASSERT_TRUE(SprMngr.rt3DMS.TargetTexture && SprMngr.rt3DMS.TargetTexture->Samples > 0);
+
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 1920);
+    EXPECT_EQ(viewport[3], 1080);
+
+    SprMngr.BeginScene(0xFF000000);
+    std::vector<uint32_t> red(100 * 100, 0xFFFF0000);
+    SprMngr.DrawSprite(SprMngr.LoadSpriteFromPixels(100, 100, red.data()), 0, 0);
+    SprMngr.Flush();
+    EXPECT_EQ(Extent(FramePixels(), 1920, 0xFFFF0000), (Rect{0, 0, 150, 150}));
+}
