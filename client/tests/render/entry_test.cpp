@@ -1,0 +1,98 @@
+// The client program's entry, run as a child process in a game folder of its own: the order of
+// its steps as its log shows them, and its exit status.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "../work_folder.h"
+
+namespace {
+
+// Runs the program in the current folder; an empty `videoDriver` leaves SDL's choice alone.
+int RunClient(const std::vector<std::string>& args, const std::string& videoDriver = "")
+{
+    std::vector<std::string> all = {DROSSMOOR_PROGRAM};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+        if (!videoDriver.empty())
+            setenv("SDL_VIDEODRIVER", videoDriver.c_str(), 1);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1000;
+    return WEXITSTATUS(status);
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// "[00:00:00.001] text" gives "text"; a line without the time prefix stays whole.
+std::string WithoutTime(const std::string& line)
+{
+    const bool timed = line.size() > 15 && line[0] == '[' && line[13] == ']' && line[14] == ' ';
+    return timed ? line.substr(15) : line;
+}
+
+}  // namespace
+
+// Options are read after the log opens and before the first line: with "LoggingTime" every
+// line, the first included, carries the time. A failed initialisation ends with -1.
+TEST(Entry, OptionsBeforeTheStartLineAndMinusOneWhenInitialisationFails)
+{
+    ScopedWorkFolder folder;
+    WriteTextFile("DAvuzad.cfg", "LoggingTime = 1\n");
+    EXPECT_EQ(RunClient({}, "no-such-video-driver"), 255);
+
+    const std::vector<std::string> lines = Lines(ReadTextFile("DAvuzad.log"));
+    ASSERT_EQ(lines.size(), 5u) << ReadTextFile("DAvuzad.log");
+    for (const std::string& line : lines)
+        EXPECT_NE(WithoutTime(line), line) << "no time prefix: " << line;
+    EXPECT_EQ(WithoutTime(lines[0]), "Starting DAvuzad (version 0107-31)...");
+    EXPECT_EQ(WithoutTime(lines[1]), "Engine initialization...");
+    EXPECT_EQ(WithoutTime(lines[2]), "Sprite manager initialization...");
+    EXPECT_EQ(WithoutTime(lines[3]).rfind("SDL Window not created, error<", 0), 0u);
+    EXPECT_EQ(WithoutTime(lines[4]), "DAvuzad engine initialization fail.");
+}
+
+// The log file is open when the options are read: turning it off is the file's last line.
+TEST(Entry, LoggingOffLeavesOnlyItsOwnLine)
+{
+    ScopedWorkFolder folder;
+    WriteTextFile("DAvuzad.cfg", "Logging = 0\n");
+    EXPECT_EQ(RunClient({}, "no-such-video-driver"), 255);
+    EXPECT_EQ(ReadTextFile("DAvuzad.log"), "File logging off.\n");
+}
+
+TEST(Entry, RunsUntilTheWindowIsClosedAndEndsWithZero)
+{
+    ScopedWorkFolder folder;
+    WriteTextFile("DAvuzad.cfg", "ScreenWidth = 640\nScreenHeight = 480\n");
+    // The demo switch saves the first frame and closes the window as a player would.
+    EXPECT_EQ(RunClient({"-DemoScreenshot", "frame.png"}), 0);
+
+    const std::vector<std::string> lines = Lines(ReadTextFile("DAvuzad.log"));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "Starting DAvuzad (version 0107-31)...");
+    EXPECT_EQ(lines.back(), "DAvuzad finished.");
+    EXPECT_GT(std::filesystem::file_size("frame.png"), 0u);
+}
