@@ -51,7 +51,8 @@ bool ConfigFile::FindValue(std::string_view key, std::string_view& value) const
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
         if (!line.empty() && line.front() == '[')
             return false;
-        if (line.substr(0, key.size()) != key || key.empty())
+        // Scripts save keys in their own spelling ("screenwidth"); the next start must read them.
+        if (key.empty() || !EqualsNoCase(line.substr(0, key.size()), key))
             continue;
         size_t i = key.size();
         while (i < line.size() && IsBlank(line[i]))

@@ -11,7 +11,8 @@
 //                                   exists beside the program, else "DAvuzad.cfg"
 // Keys are searched from the start of the text, so the user file wins; only lines above the
 // first section header (a line beginning with "[") count. A line reads: key, blanks, "=",
-// blanks, value; the value ends at the line end, "#" or ";".
+// blanks, value; the value ends at the line end, "#" or ";". A key matches the whole key of a
+// line with the letters A to Z in either case.
 #pragma once
 
 #include <string>

@@ -1,4 +1,5 @@
 #include "client.h"
+#include "command_line.h"
 #include "config_file.h"
 #include "game_options.h"
 #include "log.h"
@@ -115,6 +116,34 @@ TEST(SetUserConfig, WrittenFileReadsBackAsTheRealSize)
     EXPECT_EQ(ClientConfig().GetInt("ScreenWidth", 0), 1920);
     EXPECT_EQ(ClientConfig().GetInt("ScreenHeight", 0), 1080);
     EXPECT_EQ(ClientConfig().GetInt("Light", 0), 55);
+}
+
+// A script's own spelling of a key is what the file keeps; the next start still reads it.
+TEST(SetUserConfig, KeysInTheScriptsSpellingSurviveTheNextStart)
+{
+    ScopedWorkFolder folder;
+    DAClient client;
+    ASSERT_TRUE(client.ReloadScripts());
+    RealScreenWidth = 1920;
+    RealScreenHeight = 1080;
+    UiScaleConfigured = 0;
+    GameOpt.ScreenWidth = 1280;
+    GameOpt.ScreenHeight = 720;
+    asIScriptModule* module = Script::BuildModule(
+        "test", ScriptCalling({"screenwidth", "1280", "SCREENHEIGHT", "720", "uiscale", "200"}));
+    ASSERT_TRUE(Script::RunFunction(module, "void main()"));
+    Script::Finish();
+    ASSERT_EQ(ReadTextFile("DAvuzad.cfg"),
+              "screenwidth = 1920\nSCREENHEIGHT = 1080\nuiscale = 200\n");
+
+    const char* program[] = {"Drossmoor"};
+    SetCommandLine(1, program);
+    GameOpt = GameOptions();
+    LoadClientOptions();
+    EXPECT_EQ(RealScreenWidth, 1920);
+    EXPECT_EQ(RealScreenHeight, 1080);
+    EXPECT_EQ(UiScaleConfigured, 200);
+    EXPECT_EQ(GameOpt.ScreenWidth, 960);
 }
 
 TEST(SetUserConfig, UnwritableFileLeavesNothingAndScriptGoesOn)
