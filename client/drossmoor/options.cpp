@@ -211,3 +211,12 @@ void LoadClientOptions()
     LogWithTime(ReadFlag("LoggingTime", 0));
     LogWithThread(ReadFlag("LoggingThread", 0));
 }
+
+void ResetClientOptions()
+{
+    RealScreenWidth = 800;
+    RealScreenHeight = 600;
+    UiScale = 100;
+    UiScaleConfigured = 0;
+    DrossmoorGraphics = false;
+}

@@ -7,7 +7,9 @@
 //                        (interface pixels) = real size * 100 / UiScale
 //   UiScaleConfigured    "UiScale" exactly as the configuration files gave it (0 when absent)
 //   DrossmoorGraphics    true: the remastered art; false: the classic art
-// All are written only by LoadClientOptions, before any other thread exists.
+//   ResetClientOptions   all of the above back to their values before LoadClientOptions runs
+// All are written only by LoadClientOptions, before any other thread exists (and by
+// ResetClientOptions, which only tests call between cases).
 #pragma once
 
 extern int RealScreenWidth;
@@ -17,3 +19,4 @@ extern int UiScaleConfigured;
 extern bool DrossmoorGraphics;
 
 void LoadClientOptions();
+void ResetClientOptions();

@@ -50,6 +50,8 @@ void Finish()
     if (engine)
         engine->ShutDownAndRelease();
     engine = nullptr;
+    registrationErrors = 0;
+    lastError.clear();
     scriptPathType = PT_SERVER_SCRIPTS;
 }
 

@@ -1,7 +1,9 @@
 // The engine's script host on AngelScript, with the standard string and array add-ons.
 //
 // Glossary
-//   Script::Init / Finish          create and release the script engine (string, array add-ons)
+//   Script::Init / Finish          create and release the script engine (string, array add-ons);
+//                                  Finish also forgets the error count, the last error text
+//                                  and the path type
 //   Script::GetEngine              the engine object, null before Init
 //   Script::RegisterGlobalFunction registers a native function under its declaration; a
 //                                  failure is logged and counted in GetRegistrationErrors

@@ -1,9 +1,11 @@
+#include "command_line.h"
 #include "config_file.h"
 #include "file_manager.h"
 #include "game_options.h"
 #include "log.h"
 #include "paths.h"
 #include "platform/platform.h"
+#include "process_state.h"
 #include "script.h"
 #include "text.h"
 #include "work_folder.h"
@@ -284,3 +286,30 @@ TEST_F(ScriptHost, CompileErrorsGoToTheLog)
 }
 
 }  // namespace
+
+TEST(ProcessState, ResetReturnsToTheStartingState)
+{
+    ScopedWorkFolder folder;
+    MakePack("pack.zip", {{"scripts/a.fos", "x"}});
+    ASSERT_TRUE(FileManager::LoadDataFile("pack.zip"));
+    ASSERT_TRUE(Script::Init());
+    Script::RaiseError("Test", "failed");
+    Script::SetScriptPathType(PT_CACHE);
+    const char* argv[] = {"Drossmoor", "-Singleplayer"};
+    SetCommandLine(2, argv);
+    Singleplayer = true;
+    GameOpt.ScreenWidth = 1234;
+    LogToFile("engine.log");
+
+    ResetEngineState();
+
+    EXPECT_EQ(Script::GetEngine(), nullptr);
+    EXPECT_EQ(Script::GetLastError(), "");
+    EXPECT_EQ(Script::GetScriptPathType(), PT_SERVER_SCRIPTS);
+    FileManager file;
+    EXPECT_FALSE(file.LoadFile("a.fos", PT_SERVER_SCRIPTS));
+    EXPECT_EQ(CommandLine, "");
+    EXPECT_FALSE(Singleplayer);
+    EXPECT_EQ(GameOpt.ScreenWidth, GameOptions().ScreenWidth);
+    EXPECT_FALSE(LogFileOpen());
+}

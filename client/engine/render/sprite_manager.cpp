@@ -202,6 +202,15 @@ void SpriteManager::Finish()
     if (sdlVideo)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     sdlVideo = false;
+    // A later Init starts as the first one did: in UI mode, with the options' sizes.
+    uiMode = 1;
+    projectionMatrixCM = Matrix();
+    flushSprCnt = 50;
+    baseTextureSize = 1024;
+    defaultFont = 0;
+    defaultFontColor = 0xFFFFFFFF;
+    demoScreenshotPath.clear();
+    demoSwitchRead = false;
     isInit = false;
 }
 

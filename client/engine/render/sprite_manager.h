@@ -147,7 +147,8 @@ public:
 
     // Window, context, GL state and screen targets; false on any failure (logged).
     bool Init();
-    // Releases everything Init made, window included; Init may run again afterwards.
+    // Releases everything Init made, window included, and returns every member to its state at
+    // construction; Init may run again afterwards.
     void Finish();
     bool IsInit() const { return isInit; }
 

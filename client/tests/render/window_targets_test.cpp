@@ -260,3 +260,21 @@ TEST_F(RenderTest, Render3dSpriteThroughTheMultisampledTargetRestoresProjectionA
     SprMngr.Flush();
     EXPECT_EQ(Extent(FramePixels(), 1920, 0xFFFF0000), (Rect{0, 0, 150, 150}));
 }
+
+// Finished in map mode, the manager starts again as it first did: in UI mode, with the
+// projection over the interface.
+TEST_F(RenderTest, InitAfterFinishInMapModeStartsInUiMode)
+{
+    Open({1920, 1080, 150});
+    SprMngr.SetUiMode(false);
+    SprMngr.Finish();
+    ASSERT_TRUE(SprMngr.Init());
+    EXPECT_TRUE(SprMngr.uiMode);
+    EXPECT_EQ(SprMngr.GetDrawWidth(), 1280);
+
+    SprMngr.BeginScene(0xFF000000);
+    std::vector<uint32_t> red(100 * 100, 0xFFFF0000);
+    SprMngr.DrawSprite(SprMngr.LoadSpriteFromPixels(100, 100, red.data()), 0, 0);
+    SprMngr.Flush();
+    EXPECT_EQ(Extent(FramePixels(), 1920, 0xFFFF0000), (Rect{0, 0, 150, 150}));
+}
