@@ -20,6 +20,8 @@ cmake --build "$build" --target Drossmoor -j "$(nproc)" >/dev/null
 
 game=$PWD/$build/demo
 mkdir -p "$game/data"
+# The client's own data (its font) as the build laid it out.
+cp -R "$build/client/data/." "$game/data/"
 cat > "$game/DAvuzad.cfg" <<'CFG'
 ScreenWidth = 1920
 ScreenHeight = 1080

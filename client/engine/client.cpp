@@ -19,7 +19,8 @@ namespace {
 constexpr int tileSize = 64;
 constexpr int panelWidth = 160;
 constexpr int panelHeight = 90;
-constexpr char fontFile[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+// Shipped in the client's data (data\\fonts\\), loose or in a data pack.
+constexpr char fontFile[] = "DejaVuSans.ttf";
 
 struct ScriptBinding {
     const char* declaration;
@@ -123,8 +124,11 @@ bool DAClient::LoadFrameArt()
         }
     interfacePanel = SprMngr.LoadSpriteFromPixels(panelWidth, panelHeight, panel.data());
 
-    if (!SprMngr.GetFont(0) && !SprMngr.LoadFontTTF(0, fontFile, 11))
-        WriteLog("Font<%s> not loaded, the frame shows no text.\n", fontFile);
+    FileManager font;
+    if (!SprMngr.GetFont(0) && !(font.LoadFile(fontFile, PT_FONTS) &&
+                                 SprMngr.LoadFontTTF(0, fontFile, font.GetData(), 11)))
+        WriteLog("Font<%s%s> not loaded, the frame shows no text.\n", GetPathTypeFolder(PT_FONTS),
+                 fontFile);
     return backgroundTile && interfacePanel;
 }
 

@@ -1,5 +1,6 @@
 #include "command_line.h"
 #include "config_file.h"
+#include "data_pack.h"
 #include "file_manager.h"
 #include "game_options.h"
 #include "log.h"
@@ -12,7 +13,6 @@
 
 #include <angelscript.h>
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <filesystem>
 #include <regex>
@@ -130,19 +130,6 @@ TEST(ConfigFileName, ProgramNameWhenItsFileExistsBesideTheProgram)
     WriteTextFile(beside, "");
     EXPECT_EQ(GetConfigFileName(), "client_engine_test.cfg");
     std::filesystem::remove(beside);
-}
-
-void MakePack(const std::string& path,
-              const std::vector<std::pair<std::string, std::string>>& files)
-{
-    int error = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    ASSERT_NE(archive, nullptr);
-    for (const auto& [name, content] : files) {
-        zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
-        ASSERT_GE(zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE), 0);
-    }
-    ASSERT_EQ(zip_close(archive), 0);
 }
 
 std::string Loaded(const FileManager& file)

@@ -38,6 +38,18 @@ uint32_t NextCodepoint(const char*& s)
 
 bool SpriteManager::LoadFontTTF(int index, const std::string& path, int pointSize)
 {
+    return LoadFontFace(index, path, nullptr, 0, pointSize);
+}
+
+bool SpriteManager::LoadFontTTF(int index, const std::string& name,
+                                const std::vector<uint8_t>& bytes, int pointSize)
+{
+    return LoadFontFace(index, name, bytes.data(), bytes.size(), pointSize);
+}
+
+bool SpriteManager::LoadFontFace(int index, const std::string& name, const uint8_t* bytes,
+                                 size_t size, int pointSize)
+{
     constexpr const char* kFunc = "SpriteManager::LoadFontTTF";
     if (!isInit || index < 0)
         return false;
@@ -45,9 +57,12 @@ bool SpriteManager::LoadFontTTF(int index, const std::string& path, int pointSiz
         WriteLogF(kFunc, " - SDL_ttf not initialized, error<%s>.\n", TTF_GetError());
         return false;
     }
-    TTF_Font* face = TTF_OpenFont(path.c_str(), pointSize);
+    // The face reads its file only while the glyphs are rasterised below.
+    TTF_Font* face =
+        bytes ? TTF_OpenFontRW(SDL_RWFromConstMem(bytes, static_cast<int>(size)), 1, pointSize)
+              : TTF_OpenFont(name.c_str(), pointSize);
     if (!face) {
-        WriteLogF(kFunc, " - Font not loaded, file<%s>, error<%s>.\n", path.c_str(),
+        WriteLogF(kFunc, " - Font not loaded, file<%s>, error<%s>.\n", name.c_str(),
                   TTF_GetError());
         return false;
     }

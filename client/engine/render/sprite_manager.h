@@ -209,7 +209,10 @@ public:
     std::string demoScreenshotPath;
 
     // Text.
+    // A TrueType font from a host path, or from a file's bytes (`name` only tells it in the log).
     bool LoadFontTTF(int index, const std::string& path, int pointSize);
+    bool LoadFontTTF(int index, const std::string& name, const std::vector<uint8_t>& bytes,
+                     int pointSize);
     void SetDefaultFont(int index, uint32_t color);
     Font* GetFont(int index);
     bool LayoutText(Font* font, int width, int height, const char* text, uint32_t flags,
@@ -255,6 +258,8 @@ public:
 
 private:
     bool InitEffects();
+    bool LoadFontFace(int index, const std::string& name, const uint8_t* bytes, size_t size,
+                      int pointSize);
     void DrawRenderTargetQuad(RenderTarget& rt, bool alphaBlend, const Rect* regionFrom,
                               const Rect* regionTo);
     // The queue's halves of Flush: upload, per-batch draw, reset.
