@@ -1,6 +1,7 @@
 #include "client.h"
 
 #include "file_manager.h"
+#include "frame_limiter.h"
 #include "game_options.h"
 #include "log.h"
 #include "paths.h"
@@ -80,6 +81,7 @@ bool DAClient::ReloadScripts()
 
 bool DAClient::MainLoop()
 {
+    const uint32_t frameStart = SDL_GetTicks();
     SDL_Event event;
     while (SDL_PollEvent(&event))
         if (event.type == SDL_QUIT)
@@ -87,6 +89,8 @@ bool DAClient::MainLoop()
     if (quitRequested)
         return false;
     DrawFrame();
+    if (uint32_t sleep = FrameSleepMs(GameOpt.FixedFPS, GameOpt.VSync, SDL_GetTicks() - frameStart))
+        SDL_Delay(sleep);
     return true;
 }
 

@@ -4,8 +4,9 @@
 //   DAClient                 the client: created by the entry after the options are read
 //   DAClient::Init           data packs, sprite manager (window and GL), scripts; false makes the
 //                            entry log "DAvuzad engine initialization fail.\n" and exit with -1
-//   DAClient::MainLoop       one frame: event poll, then the frame's drawing; false once the
-//                            window was asked to close
+//   DAClient::MainLoop       one frame: event poll, then the frame's drawing, then the frame
+//                            limiter's sleep (frame_limiter.h); false once the window was asked
+//                            to close
 //   DAClient::ReloadScripts  (re)starts the script host and registers the client's script
 //                            functions (SScriptFunc) under their AngelScript declarations
 //   DAClient::SScriptFunc    the client's script functions; product code defines some of them

@@ -2,6 +2,7 @@
 #include "config_file.h"
 #include "data_pack.h"
 #include "file_manager.h"
+#include "frame_limiter.h"
 #include "game_options.h"
 #include "log.h"
 #include "paths.h"
@@ -271,6 +272,34 @@ TEST_F(ScriptHost, CompileErrorsGoToTheLog)
     LogFinish();
     EXPECT_NE(ReadTextFile("engine.log").find("Script error: bad (1, "), std::string::npos);
 }
+
+struct FrameSleepCase {
+    const char* name;
+    int fixedFps;
+    bool vsync;
+    uint32_t elapsedMs;
+    uint32_t sleepMs;
+};
+
+class FrameSleepTable : public ::testing::TestWithParam<FrameSleepCase> {};
+
+TEST_P(FrameSleepTable, SleepsWhatIsLeftOfTheFrameTime)
+{
+    const FrameSleepCase& c = GetParam();
+    EXPECT_EQ(FrameSleepMs(c.fixedFps, c.vsync, c.elapsedMs), c.sleepMs);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, FrameSleepTable, ::testing::Values(
+    FrameSleepCase{"QuickFrameSleepsTheRest", 100, false, 4, 6},
+    FrameSleepCase{"FrameOfExactlyTheFrameTime", 100, false, 10, 0},
+    FrameSleepCase{"SlowFrameDoesNotSleep", 100, false, 25, 0},
+    FrameSleepCase{"NegativeLimitsTheSameWay", -60, false, 0, 16},
+    FrameSleepCase{"ZeroDoesNotLimit", 0, false, 0, 0},
+    FrameSleepCase{"VSyncLeavesItToTheSwap", 100, true, 0, 0},
+    FrameSleepCase{"AboveAThousandIsUnderAMillisecond", 10000, false, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 }  // namespace
 
