@@ -97,9 +97,10 @@ const UserConfigCase userConfigCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, SetUserConfigTable, ::testing::ValuesIn(userConfigCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(SetUserConfig, WrittenFileReadsBackAsTheRealSize)
+// A game script's SetUserConfig at a real size of 1920 x 1080 shown as 1280 x 720, with no
+// configured UI scale.
+void SaveFromScriptAtUi150(const std::vector<std::string>& keyValues)
 {
-    ScopedWorkFolder folder;
     DAClient client;
     ASSERT_TRUE(client.ReloadScripts());
     RealScreenWidth = 1920;
@@ -107,10 +108,15 @@ TEST(SetUserConfig, WrittenFileReadsBackAsTheRealSize)
     UiScaleConfigured = 0;
     GameOpt.ScreenWidth = 1280;
     GameOpt.ScreenHeight = 720;
-    asIScriptModule* module = Script::BuildModule(
-        "test", ScriptCalling({"ScreenWidth", "1280", "ScreenHeight", "720", "Light", "55"}));
+    asIScriptModule* module = Script::BuildModule("test", ScriptCalling(keyValues));
     ASSERT_TRUE(Script::RunFunction(module, "void main()"));
     Script::Finish();
+}
+
+TEST(SetUserConfig, WrittenFileReadsBackAsTheRealSize)
+{
+    ScopedWorkFolder folder;
+    SaveFromScriptAtUi150({"ScreenWidth", "1280", "ScreenHeight", "720", "Light", "55"});
 
     ClientConfig().LoadClientConfig();
     EXPECT_EQ(ClientConfig().GetInt("ScreenWidth", 0), 1920);
@@ -122,17 +128,7 @@ TEST(SetUserConfig, WrittenFileReadsBackAsTheRealSize)
 TEST(SetUserConfig, KeysInTheScriptsSpellingSurviveTheNextStart)
 {
     ScopedWorkFolder folder;
-    DAClient client;
-    ASSERT_TRUE(client.ReloadScripts());
-    RealScreenWidth = 1920;
-    RealScreenHeight = 1080;
-    UiScaleConfigured = 0;
-    GameOpt.ScreenWidth = 1280;
-    GameOpt.ScreenHeight = 720;
-    asIScriptModule* module = Script::BuildModule(
-        "test", ScriptCalling({"screenwidth", "1280", "SCREENHEIGHT", "720", "uiscale", "200"}));
-    ASSERT_TRUE(Script::RunFunction(module, "void main()"));
-    Script::Finish();
+    SaveFromScriptAtUi150({"screenwidth", "1280", "SCREENHEIGHT", "720", "uiscale", "200"});
     ASSERT_EQ(ReadTextFile("DAvuzad.cfg"),
               "screenwidth = 1920\nSCREENHEIGHT = 1080\nuiscale = 200\n");
 
