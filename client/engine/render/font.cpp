@@ -38,29 +38,32 @@ uint32_t NextCodepoint(const char*& s)
 
 bool SpriteManager::LoadFontTTF(int index, const std::string& path, int pointSize)
 {
-    return LoadFontFace(index, path, nullptr, 0, pointSize);
+    return LoadFontFace(index, path, SDL_RWFromFile(path.c_str(), "rb"), pointSize);
 }
 
 bool SpriteManager::LoadFontTTF(int index, const std::string& name,
                                 const std::vector<uint8_t>& bytes, int pointSize)
 {
-    return LoadFontFace(index, name, bytes.data(), bytes.size(), pointSize);
+    return LoadFontFace(
+        index, name, SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), pointSize);
 }
 
-bool SpriteManager::LoadFontFace(int index, const std::string& name, const uint8_t* bytes,
-                                 size_t size, int pointSize)
+bool SpriteManager::LoadFontFace(int index, const std::string& name, SDL_RWops* file, int pointSize)
 {
     constexpr const char* kFunc = "SpriteManager::LoadFontTTF";
-    if (!isInit || index < 0)
+    auto refuse = [file]() {
+        if (file)
+            SDL_RWclose(file);
         return false;
+    };
+    if (!isInit || index < 0)
+        return refuse();
     if (!TTF_WasInit() && TTF_Init() != 0) {
         WriteLogF(kFunc, " - SDL_ttf not initialized, error<%s>.\n", TTF_GetError());
-        return false;
+        return refuse();
     }
-    // The face reads its file only while the glyphs are rasterised below.
-    TTF_Font* face =
-        bytes ? TTF_OpenFontRW(SDL_RWFromConstMem(bytes, static_cast<int>(size)), 1, pointSize)
-              : TTF_OpenFont(name.c_str(), pointSize);
+    // The face owns the file from here and reads it only while the glyphs are rasterised below.
+    TTF_Font* face = TTF_OpenFontRW(file, 1, pointSize);
     if (!face) {
         WriteLogF(kFunc, " - Font not loaded, file<%s>, error<%s>.\n", name.c_str(),
                   TTF_GetError());

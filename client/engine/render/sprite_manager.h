@@ -33,6 +33,7 @@
 
 struct SDL_Window;
 struct SDL_Renderer;
+struct SDL_RWops;
 class Animation3d;
 
 struct Rect {
@@ -258,8 +259,7 @@ public:
 
 private:
     bool InitEffects();
-    bool LoadFontFace(int index, const std::string& name, const uint8_t* bytes, size_t size,
-                      int pointSize);
+    bool LoadFontFace(int index, const std::string& name, SDL_RWops* file, int pointSize);
     void DrawRenderTargetQuad(RenderTarget& rt, bool alphaBlend, const Rect* regionFrom,
                               const Rect* regionTo);
     // The queue's halves of Flush: upload, per-batch draw, reset.
