@@ -19,9 +19,7 @@ uint64_t PartialBytes(const std::wstring& partPath) {
 
 // Sizes come from the release list, up to 18 digits each: a sum that wrapped around would
 // make a full disk look free.
-uint64_t AddSaturating(uint64_t a, uint64_t b) {
-    return a > UINT64_MAX - b ? UINT64_MAX : a + b;
-}
+uint64_t AddSaturating(uint64_t a, uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
 
 }  // namespace
 
@@ -47,7 +45,8 @@ void UpdateRun::DownloadAll(const std::vector<FileRule>& rules) {
 void UpdateRun::CheckDiskSpace(const std::vector<FileRule>& rules) {
     uint64_t needed = diskSpaceMargin;
     for (const FileRule& rule : rules) {
-        needed = AddSaturating(needed, rule.size - std::min(rule.size, PartialBytes(PartPath(rule))));
+        needed =
+            AddSaturating(needed, rule.size - std::min(rule.size, PartialBytes(PartPath(rule))));
     }
     ULARGE_INTEGER available = {};
     if (!GetDiskFreeSpaceExW(job.folder.c_str(), &available, nullptr, nullptr)) {
@@ -68,8 +67,8 @@ void UpdateRun::DownloadWithRetries(const FileRule& rule,
             DeleteFileIfPresent(partPath);
             throw DownloadError(L"The download of " + Utf8ToWide(rule.path) + L" was damaged.");
         } catch (const DownloadError& error) {
-            LogLine(L"Attempt " + FormatNumber(attempt) + L" for " + Utf8ToWide(rule.path) +
-                    L": " + error.message);
+            LogLine(L"Attempt " + FormatNumber(attempt) + L" for " + Utf8ToWide(rule.path) + L": " +
+                    error.message);
             if (attempt == downloadAttempts) throw;
             Sleep(DWORD(attempt) * 1000);
         }

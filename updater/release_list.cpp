@@ -18,9 +18,8 @@ const char kPathCharacters[] =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 ._-+()/";
 
 // The updater's own files and work folder at the top of the game folder.
-const char* const kProtectedPrefixes[] = {
-    ".drossmoor-update", "drossmoorupdater.state", "drossmoorupdater.log",
-    "drossmoorupdater.exe.old"};
+const char* const kProtectedPrefixes[] = {".drossmoor-update", "drossmoorupdater.state",
+                                          "drossmoorupdater.log", "drossmoorupdater.exe.old"};
 
 [[noreturn]] void Fail(const std::wstring& message) { throw Error(message); }
 

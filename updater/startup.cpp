@@ -79,12 +79,9 @@ UpdateJob MakeJob(bool checkAll) {
 
 int ExitCode(QuietOutcome outcome) {
     switch (outcome) {
-        case QuietOutcome::Done:
-            return 0;
-        case QuietOutcome::Failed:
-            return 1;
-        case QuietOutcome::NotAGameFolder:
-            return 2;
+        case QuietOutcome::Done: return 0;
+        case QuietOutcome::Failed: return 1;
+        case QuietOutcome::NotAGameFolder: return 2;
     }
     return 1;
 }

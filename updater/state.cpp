@@ -63,7 +63,8 @@ void LoadLine(UpdateState& state, std::string_view line) {
     } else if (kind == "installed") {
         std::string_view digest = reader.Word();
         std::string_view key = reader.Rest();
-        if (!digest.empty() && !key.empty()) state.installed[std::string(key)] = std::string(digest);
+        if (!digest.empty() && !key.empty())
+            state.installed[std::string(key)] = std::string(digest);
     } else if (kind == "hash") {
         HashEntry entry;
         if (!reader.Number(entry.size) || !reader.Number(entry.lastWrite)) return;

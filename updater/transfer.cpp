@@ -93,9 +93,8 @@ void ServerConnection::Open(const std::wstring& host, INTERNET_PORT port) {
         protocols = kTls12;
         if (!WinHttpSetOption(session.Get(), WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols,
                               sizeof protocols)) {
-            throw Error(
-                L"This PC can't make a secure connection (TLS 1.2). Install all Windows "
-                L"updates, then try again. On Windows 7, also try update KB3140245.");
+            throw Error(L"This PC can't make a secure connection (TLS 1.2). Install all Windows "
+                        L"updates, then try again. On Windows 7, also try update KB3140245.");
         }
     }
 

@@ -40,13 +40,9 @@ bool InstallIsStarted() {
            notInstalling;
 }
 
-bool WorkerIsRunning() {
-    return workerThread != nullptr;
-}
+bool WorkerIsRunning() { return workerThread != nullptr; }
 
-void SetStatus(const std::wstring& text) {
-    SetWindowTextW(statusText, text.c_str());
-}
+void SetStatus(const std::wstring& text) { SetWindowTextW(statusText, text.c_str()); }
 
 void SetProgress(int permille) {
     SendMessageW(progressBar, PBM_SETPOS, static_cast<WPARAM>(permille), 0);
@@ -77,11 +73,13 @@ HFONT CreateMessageFont() {
     return CreateFontIndirectW(&metrics.lfMessageFont);
 }
 
-HWND CreateControl(const ControlLayout& layout, const std::wstring& text, int dpi, HFONT font, HINSTANCE module) {
+HWND CreateControl(const ControlLayout& layout, const std::wstring& text, int dpi, HFONT font,
+                   HINSTANCE module) {
     RECT box = ScaleRect(layout.at96, dpi);
-    HWND control = CreateWindowExW(0, layout.windowClass, text.c_str(), WS_CHILD | WS_VISIBLE | layout.style,
-                                   box.left, box.top, box.right - box.left, box.bottom - box.top, mainWindow,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(layout.id)), module, nullptr);
+    HWND control =
+        CreateWindowExW(0, layout.windowClass, text.c_str(), WS_CHILD | WS_VISIBLE | layout.style,
+                        box.left, box.top, box.right - box.left, box.bottom - box.top, mainWindow,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(layout.id)), module, nullptr);
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     return control;
 }
@@ -114,12 +112,8 @@ void StartGame(HWND window) {
 LRESULT OnCommand(HWND window, WPARAM wParam) {
     if (WorkerIsRunning()) return 0;
     switch (LOWORD(wParam)) {
-        case checkButtonId:
-            StartUpdate(!lastRunFailed);
-            break;
-        case playButtonId:
-            StartGame(window);
-            break;
+        case checkButtonId: StartUpdate(!lastRunFailed); break;
+        case playButtonId: StartGame(window); break;
     }
     return 0;
 }
@@ -149,9 +143,7 @@ RECT ScaleRect(const RECT& at96, int dpi) {
             MulDiv(at96.bottom, dpi, 96)};
 }
 
-std::wstring ProgressKey(const std::wstring& text) {
-    return text.substr(0, text.find(L"  ("));
-}
+std::wstring ProgressKey(const std::wstring& text) { return text.substr(0, text.find(L"  (")); }
 
 bool TakeProgressSlot(ProgressThrottle& throttle, const std::wstring& text, uint64_t now) {
     std::wstring key = ProgressKey(text);
@@ -163,7 +155,8 @@ bool TakeProgressSlot(ProgressThrottle& throttle, const std::wstring& text, uint
 
 std::wstring WarningText(const std::wstring& folder) {
     if (!FileExists(JoinPath(folder, L"Updater.exe"))) return L"";
-    return L"Don't use the old Updater.exe in this folder. It's for another server, so please delete it.";
+    return L"Don't use the old Updater.exe in this folder. It's for another server, so please "
+           L"delete it.";
 }
 
 void CreateMainWindow() {
@@ -179,8 +172,8 @@ void CreateMainWindow() {
     int height = frame.bottom - frame.top;
     int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
     int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-    mainWindow = CreateWindowExW(0, windowClassName, L"Drossmoor Updater", windowStyle, left, top, width, height,
-                                 nullptr, nullptr, module, nullptr);
+    mainWindow = CreateWindowExW(0, windowClassName, L"Drossmoor Updater", windowStyle, left, top,
+                                 width, height, nullptr, nullptr, module, nullptr);
 
     // Kept for the life of the process: the controls use it until they go.
     HFONT font = CreateMessageFont();
@@ -188,7 +181,8 @@ void CreateMainWindow() {
     HWND* handles[] = {&statusText, &progressBar, nullptr, &checkButton, &playButton};
     for (size_t i = 0; i < 5; ++i) {
         const ControlLayout& layout = controlLayouts[i];
-        HWND control = CreateControl(layout, layout.text ? layout.text : warning, dpi, font, module);
+        HWND control =
+            CreateControl(layout, layout.text ? layout.text : warning, dpi, font, module);
         if (handles[i]) *handles[i] = control;
     }
     SendMessageW(progressBar, PBM_SETRANGE32, 0, 1000);
@@ -196,25 +190,20 @@ void CreateMainWindow() {
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_DESTROY:
-            return OnDestroy();
-        case WM_CLOSE:
-            return OnClose(window);
-        case WM_COMMAND:
-            return OnCommand(window, wParam);
-        case WM_CTLCOLORSTATIC:
-            return OnCtlColorStatic(wParam);
-        case WM_APP_PROGRESS:
-            return OnProgress(lParam);
-        case WM_APP_FINISHED:
-            return OnFinished(wParam, lParam);
+        case WM_DESTROY: return OnDestroy();
+        case WM_CLOSE: return OnClose(window);
+        case WM_COMMAND: return OnCommand(window, wParam);
+        case WM_CTLCOLORSTATIC: return OnCtlColorStatic(wParam);
+        case WM_APP_PROGRESS: return OnProgress(lParam);
+        case WM_APP_FINISHED: return OnFinished(wParam, lParam);
     }
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
 void StartUpdate(bool checkAll) {
     void* argument = reinterpret_cast<void*>(static_cast<uintptr_t>(checkAll ? 1 : 0));
-    workerThread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, WorkerThread, argument, 0, nullptr));
+    workerThread =
+        reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, WorkerThread, argument, 0, nullptr));
     if (!workerThread) {
         SetStatus(L"Windows couldn't start the update. Close some programs, then try again.");
         return;
@@ -243,9 +232,7 @@ unsigned __stdcall WorkerThread(void* checkAll) {
                 text = L"The game has been updated.";
                 status = FinishedStatus::Finished;
                 break;
-            case RunOutcome::ReplacedItself:
-                status = FinishedStatus::ReplacedItself;
-                break;
+            case RunOutcome::ReplacedItself: status = FinishedStatus::ReplacedItself; break;
         }
         LogLine(L"Finished");
     } catch (const Error& error) {
@@ -277,7 +264,8 @@ void PostProgress(ProgressThrottle& throttle, const std::wstring& text, double f
     auto record = std::make_unique<ProgressMessage>();
     record->text = text;
     record->permille = static_cast<int32_t>(fraction * 1000);
-    if (PostMessageW(mainWindow, WM_APP_PROGRESS, 0, reinterpret_cast<LPARAM>(record.get()))) record.release();
+    if (PostMessageW(mainWindow, WM_APP_PROGRESS, 0, reinterpret_cast<LPARAM>(record.get())))
+        record.release();
 }
 
 void MarkInstallStarted() {

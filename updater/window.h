@@ -33,7 +33,7 @@ struct ProgressThrottle {
 struct ControlLayout {
     const wchar_t* windowClass;
     const wchar_t* text;  // null for the warning line, whose text depends on the folder
-    DWORD style;  // besides WS_CHILD and WS_VISIBLE
+    DWORD style;          // besides WS_CHILD and WS_VISIBLE
     int id;
     RECT at96;
 };

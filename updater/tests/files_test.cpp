@@ -125,8 +125,8 @@ TEST(Files, StatFileReportsFolderSizeAndLastWriteOrNothing) {
         ASSERT_TRUE(SetFileTime(handle.Get(), nullptr, nullptr, &time));
     }
     // Held open without sharing by another program: status is still readable.
-    ScopedHandle other(
-        CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ScopedHandle other(CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                   OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(other.Valid());
     FileInfo found = StatExistingFile(file);
     EXPECT_FALSE(found.isFolder);
@@ -192,7 +192,9 @@ TEST(Files, SaveFileSafelyReplacesTheTargetWithExactBytes) {
     ScratchFolder folder;
     std::wstring path = folder / L"DrossmoorUpdater.state";
     WriteTestFile(path, "old contents that are longer than the new ones\n");
-    const std::string bytes("a\r\nb\n\0c\x1A" "d", 9);
+    const std::string bytes("a\r\nb\n\0c\x1A"
+                            "d",
+                            9);
     SaveFileSafely(path, bytes);
     EXPECT_EQ(ReadWholeFile(path), bytes);
     EXPECT_FALSE(FileExists(path + L".tmp"));
@@ -258,7 +260,8 @@ TEST(Files, ReadWholeFileGivesEveryByteOrNothing) {
     EXPECT_EQ(ReadWholeFile(folder.Path()), "");
 
     std::string big;
-    for (int i = 0; big.size() < 200000; ++i) big += std::to_string(i) + std::string("\r\n\0\x1A", 4);
+    for (int i = 0; big.size() < 200000; ++i)
+        big += std::to_string(i) + std::string("\r\n\0\x1A", 4);
     big += std::string("\0\x1A", 2);
     std::wstring file = folder / L"big";
     WriteTestFile(file, big);

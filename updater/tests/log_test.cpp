@@ -80,7 +80,8 @@ TEST(Log, WritesLocalTimeTwoBlanksTextAndCrLfWithoutByteOrderMark) {
     LogLine(L"Finished");
 
     std::string text = ReadWholeFile(path);
-    ASSERT_EQ(text.size(), 2 * kStampLength + std::string("Started version 2\r\nFinished\r\n").size());
+    ASSERT_EQ(text.size(),
+              2 * kStampLength + std::string("Started version 2\r\nFinished\r\n").size());
     std::vector<std::string> lines = SplitCrLfLines(text);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_TRUE(HasStampShape(lines[0])) << lines[0];
@@ -170,8 +171,8 @@ TEST(Log, TwoThreadsWritingAtOnceGiveWholeLines) {
     }
     for (char name : {'A', 'B'}) {
         for (int i = 0; i < kLines; ++i) {
-            std::string expected = std::string(1, name) + " " + std::to_string(i) + " " +
-                                   std::string(200, 'x');
+            std::string expected =
+                std::string(1, name) + " " + std::to_string(i) + " " + std::string(200, 'x');
             EXPECT_EQ(seen.count(expected), 1u) << expected;
         }
     }

@@ -29,13 +29,17 @@ class ListMaker {
 public:
     explicit ListMaker(uint64_t seed) : random_(seed) { tame_ = Chance(30); }
 
-    size_t Below(size_t n) { return n == 0 ? 0 : std::uniform_int_distribution<size_t>(0, n - 1)(random_); }
+    size_t Below(size_t n) {
+        return n == 0 ? 0 : std::uniform_int_distribution<size_t>(0, n - 1)(random_);
+    }
     bool Chance(int percent) { return Below(100) < static_cast<size_t>(percent); }
     // Tame lists get no deliberate defects, so that enough of them parse.
     bool Defect(int percent) { return !tame_ && Chance(percent); }
     bool Tame() const { return tame_; }
     template <typename T, size_t N>
-    const T& Pick(const T (&items)[N]) { return items[Below(N)]; }
+    const T& Pick(const T (&items)[N]) {
+        return items[Below(N)];
+    }
 
     std::string Digits(size_t count) {
         std::string text;
@@ -63,12 +67,14 @@ public:
 
     // Paths built from pieces that sit on either side of every path rule.
     std::string Path() {
+        // clang-format off
         static const char* const parts[] = {
             "data", "art.dat", "a b", "(x)+y_z-1", "a.b.c", ".hidden", "Sub", "settings",
             "con", "CON.txt", "nul .txt", "Lpt1.log", "com0", "lpt9", "com10.txt", "console",
             "aux", "prn.x", ".", "..", "a.", "a ", " a", "", "a\\b", "c:", "caf\xc3\xa9", "x\x7f",
             "DrossmoorUpdater.exe", "drossmoorupdater.exe.old", "DrossmoorUpdater.state",
             "DrossmoorUpdater.log", ".drossmoor-update", ".Drossmoor-Update2", "a|b"};
+        // clang-format on
         if (Chance(8)) {
             // Lengths around the 150-byte limit.
             std::string path(149 + Below(3), 'a');
@@ -79,7 +85,8 @@ public:
         size_t count = 1 + Below(3);
         for (size_t i = 0; i < count; ++i) {
             if (i) path += '/';
-            path += Chance(tame_ ? 95 : 70) ? Pick({"data", "art.dat", "Sub", "settings", "a.b.c"}) : Pick(parts);
+            path += Chance(tame_ ? 95 : 70) ? Pick({"data", "art.dat", "Sub", "settings", "a.b.c"})
+                                            : Pick(parts);
         }
         if (Defect(3)) path = "/" + path;
         if (Defect(3)) path += "/";
@@ -143,7 +150,8 @@ private:
 bool LooksSafe(const std::string& path) {
     if (path.empty() || path.size() > 150) return false;
     for (unsigned char c : path)
-        if (!(isalnum(c) || std::string(" ._-+()/").find(static_cast<char>(c)) != std::string::npos) ||
+        if (!(isalnum(c) ||
+              std::string(" ._-+()/").find(static_cast<char>(c)) != std::string::npos) ||
             c >= 0x80)
             return false;
     std::string lower = ToLowerAscii(path);
@@ -151,7 +159,8 @@ bool LooksSafe(const std::string& path) {
                             "drossmoorupdater.exe.old"})
         if (lower.rfind(own, 0) == 0) return false;
     for (const std::string& part : Split(lower, '/')) {
-        if (part.empty() || part[0] == ' ' || part.back() == ' ' || part.back() == '.') return false;
+        if (part.empty() || part[0] == ' ' || part.back() == ' ' || part.back() == '.')
+            return false;
         std::string device = part.substr(0, part.find('.'));
         device.erase(device.find_last_not_of(' ') + 1);
         static const std::set<std::string> devices = {"con", "prn", "aux", "nul"};
@@ -164,7 +173,8 @@ bool LooksSafe(const std::string& path) {
 }
 
 bool IsDecimal(const std::string& text, uint64_t value) {
-    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos)
+    if (text.empty() || text.size() > 18 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
         return false;
     return std::stoull(text) == value;
 }
@@ -188,10 +198,12 @@ std::string CheckRelease(const Release& release, const std::string& signedBytes)
             fields[1] != keywords[kind] || !IsDecimal(fields[2], rule.size) ||
             fields[3] != rule.sha256 || fields[4] != rule.path)
             return "rule does not match its line: " + lines[i + 3];
-        if (rule.sha256.size() != 64 || rule.sha256.find_first_not_of("0123456789abcdef") != std::string::npos)
+        if (rule.sha256.size() != 64 ||
+            rule.sha256.find_first_not_of("0123456789abcdef") != std::string::npos)
             return "accepted a bad digest: " + rule.sha256;
         if (!LooksSafe(rule.path)) return "accepted an unsafe path: " + rule.path;
-        if (!keys.insert(ToLowerAscii(rule.path)).second) return "accepted a path twice: " + rule.path;
+        if (!keys.insert(ToLowerAscii(rule.path)).second)
+            return "accepted a path twice: " + rule.path;
     }
     return {};
 }
@@ -231,9 +243,12 @@ std::wstring MessageKind(const std::wstring& message, const std::string& signedB
 std::string Printable(const std::string& bytes) {
     std::string text;
     for (unsigned char c : bytes.substr(0, 600)) {
-        if (c == '\n') text += "\\n\n";
-        else if (c < 0x20 || c >= 0x7f) text += "\\x" + std::string(1, "0123456789abcdef"[c >> 4]) + "0123456789abcdef"[c & 15];
-        else text += static_cast<char>(c);
+        if (c == '\n')
+            text += "\\n\n";
+        else if (c < 0x20 || c >= 0x7f)
+            text += "\\x" + std::string(1, "0123456789abcdef"[c >> 4]) + "0123456789abcdef"[c & 15];
+        else
+            text += static_cast<char>(c);
     }
     return bytes.size() > 600 ? text + "..." : text;
 }
@@ -254,10 +269,13 @@ TEST(ReleaseListFuzz, MutatedSignedListsParseConsistentlyOrRaiseOneOfTheMessages
         std::string list = signer.Signed(body);
         if (maker.Defect(3)) {
             // Now and then the signature line itself is hit, which no list survives.
-            if (maker.Chance(50)) list.resize(maker.Below(list.find('\n') + 1));
-            else list[maker.Below(list.find('\n'))] ^= 0x04;
+            if (maker.Chance(50))
+                list.resize(maker.Below(list.find('\n') + 1));
+            else
+                list[maker.Below(list.find('\n'))] ^= 0x04;
         }
-        const std::string signedBytes = list.substr(list.find('\n') == std::string::npos ? list.size() : list.find('\n') + 1);
+        const std::string signedBytes =
+            list.substr(list.find('\n') == std::string::npos ? list.size() : list.find('\n') + 1);
 
         std::string problem;
         try {
@@ -281,11 +299,14 @@ TEST(ReleaseListFuzz, MutatedSignedListsParseConsistentlyOrRaiseOneOfTheMessages
     }
 
     std::cout << iterations << " lists, seed " << seed << ":\n";
-    for (const auto& [kind, count] : outcomes) std::cout << "  " << count << "  " << WideToUtf8(kind) << "\n";
+    for (const auto& [kind, count] : outcomes)
+        std::cout << "  " << count << "  " << WideToUtf8(kind) << "\n";
     // A generator that stopped reaching some outcome would make the run look better than it is.
     if (iterations >= 2000) {
         EXPECT_GT(outcomes[L"parsed"], 0u);
-        for (const std::wstring& known : kPlainMessages) EXPECT_GT(outcomes[known], 0u) << WideToUtf8(known);
-        for (const std::wstring& known : kPathMessages) EXPECT_GT(outcomes[known], 0u) << WideToUtf8(known);
+        for (const std::wstring& known : kPlainMessages)
+            EXPECT_GT(outcomes[known], 0u) << WideToUtf8(known);
+        for (const std::wstring& known : kPathMessages)
+            EXPECT_GT(outcomes[known], 0u) << WideToUtf8(known);
     }
 }

@@ -40,11 +40,13 @@ std::wstring Outcome(const std::string& list, const std::string& key) {
     }
 }
 
-const std::wstring kNotSigned = L"The release list isn't signed by Drossmoor, so nothing was changed.";
+const std::wstring kNotSigned =
+    L"The release list isn't signed by Drossmoor, so nothing was changed.";
 const std::wstring kDamaged = L"The release list is damaged.";
 const std::wstring kBadNumber = L"The release list has a bad number.";
 const std::wstring kBadLine = L"The release list has a bad line.";
-const std::wstring kUnknownRule = L"The release list has an unknown rule. You may need a newer Updater.";
+const std::wstring kUnknownRule =
+    L"The release list has an unknown rule. You may need a newer Updater.";
 const std::wstring kUnsafe = L"The release list has an unsafe file: ";
 
 }  // namespace
@@ -65,9 +67,9 @@ TEST(ReleaseList, ParsesEveryRuleInListOrder) {
     EXPECT_EQ(release.rules[2].path, "Sub/(x)+y_z-1.b.c");
 
     EXPECT_EQ(ParseSigned("Drossmoor release\nformat=1\nnumber=0\n" + kGoodRules).number, 0u);
-    EXPECT_EQ(ParseSigned("Drossmoor release\nformat=1\nnumber=999999999999999999\n" + kGoodRules)
-                  .number,
-              999999999999999999u);
+    EXPECT_EQ(
+        ParseSigned("Drossmoor release\nformat=1\nnumber=999999999999999999\n" + kGoodRules).number,
+        999999999999999999u);
 }
 
 TEST(ReleaseList, RefusesWhatIsNotAReleaseList) {
@@ -92,7 +94,8 @@ TEST(ReleaseList, ChecksTheSignatureBeforeAnythingElse) {
                                                       "\n" + good.substr(0, good.size() - 1) +
                                                       "\r\n"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Outcome(c.list, Signer().KeyText()), kNotSigned) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(Outcome(c.list, Signer().KeyText()), kNotSigned) << c.name;
     EXPECT_EQ(Outcome(Signer().Signed(good), Signer().KeyText() + "0"), kNotSigned);
 }
 
@@ -109,7 +112,8 @@ TEST(ReleaseList, ReportsTheFirstDefectOfASignedList) {
          kDamaged},
         {"no final line feed", kHeader + kGoodRules.substr(0, kGoodRules.size() - 1), kDamaged},
         {"header in other case", "drossmoor release\nformat=1\nnumber=1\n" + kGoodRules, kDamaged},
-        {"three lines without a final line feed", "Drossmoor release\nformat=1\nnumber=1", kDamaged},
+        {"three lines without a final line feed", "Drossmoor release\nformat=1\nnumber=1",
+         kDamaged},
         {"nothing signed", "", kDamaged},
         {"newer format", "Drossmoor release\nformat=2\nnumber=1\n" + kGoodRules,
          L"This Updater is too old. Download the new one from the Drossmoor site."},
@@ -123,24 +127,30 @@ TEST(ReleaseList, ReportsTheFirstDefectOfASignedList) {
         {"number of 19 digits", number + "1234567890123456789\n" + kGoodRules, kBadNumber},
         {"bad number of an empty list", number + "-\n", kBadNumber},
         {"no rule lines", kHeader, L"The release list is empty."},
-        {"empty line between rules", kHeader + Line("always", "1", kDigestA, "a") + "\n" +
-                                         Line("always", "1", kDigestA, "b"),
+        {"empty line between rules",
+         kHeader + Line("always", "1", kDigestA, "a") + "\n" + Line("always", "1", kDigestA, "b"),
          kBadLine},
         {"four fields", kHeader + "file|always|1|" + kDigestA + "\n", kBadLine},
         {"six fields", kHeader + "file|always|1|" + kDigestA + "|a|b\n", kBadLine},
         {"first field File", kHeader + "File|always|1|" + kDigestA + "|a\n", kBadLine},
         {"rule Always", kHeader + Line("Always", "1", kDigestA, "a"), kUnknownRule},
-        {"size of 19 digits", kHeader + Line("once", "1234567890123456789", kDigestA, "a"), kBadNumber},
+        {"size of 19 digits", kHeader + Line("once", "1234567890123456789", kDigestA, "a"),
+         kBadNumber},
         {"negative size", kHeader + Line("once", "-1", kDigestA, "a"), kBadNumber},
-        {"upper-case digest", kHeader + Line("once", "1", "E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855", "x/a.b"),
+        {"upper-case digest",
+         kHeader + Line("once", "1",
+                        "E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855",
+                        "x/a.b"),
          kUnsafe + L"x/a.b"},
-        {"63-digit digest", kHeader + Line("once", "1", kDigestA.substr(1), "x/a.b"), kUnsafe + L"x/a.b"},
+        {"63-digit digest", kHeader + Line("once", "1", kDigestA.substr(1), "x/a.b"),
+         kUnsafe + L"x/a.b"},
         {"paths differing in case",
-         kHeader + Line("always", "1", kDigestA, "Data/Art.dat") + Line("once", "2", kDigestB, "b") +
-             Line("once", "2", kDigestB, "data/ART.dat"),
+         kHeader + Line("always", "1", kDigestA, "Data/Art.dat") +
+             Line("once", "2", kDigestB, "b") + Line("once", "2", kDigestB, "data/ART.dat"),
          L"The release list has the same file twice: data/ART.dat"},
         {"bad line before a duplicate",
-         kHeader + Line("always", "1", kDigestA, "a") + "file|x\n" + Line("always", "1", kDigestA, "a"),
+         kHeader + Line("always", "1", kDigestA, "a") + "file|x\n" +
+             Line("always", "1", kDigestA, "a"),
          kBadLine},
     };
     for (const Case& c : cases)

@@ -91,7 +91,8 @@ TEST(HashFile, ReportsFilesItCannotRead) {
         std::wstring path;
         DWORD code;
     };
-    for (const Case& c : {Case{locked, ERROR_SHARING_VIOLATION}, Case{missing, ERROR_FILE_NOT_FOUND}}) {
+    for (const Case& c :
+         {Case{locked, ERROR_SHARING_VIOLATION}, Case{missing, ERROR_FILE_NOT_FOUND}}) {
         try {
             HashFileQuietly(c.path);
             ADD_FAILURE() << "no Error for code " << c.code;
@@ -156,6 +157,5 @@ TEST(VerifySignature, RefusesBadKeysAndBadSignatures) {
         {"not Base64", "!!!!" + EncodeBase64(raw).substr(4), key},
         {"signature of other bytes", signer.SignatureText(kBody + "x"), key},
     };
-    for (const Case& c : cases)
-        EXPECT_FALSE(VerifySignature(kBody, c.signature, c.key)) << c.name;
+    for (const Case& c : cases) EXPECT_FALSE(VerifySignature(kBody, c.signature, c.key)) << c.name;
 }

@@ -32,14 +32,17 @@ TEST(State, SavesTheExactLinesAndLoadsThemBackByteForByte) {
         UpdateState state(path);
         state.number = 42;
         state.installed["data/config.ini"] = kDigestA;
-        state.RememberHash("data/my maps/big hall.map", 18446744073709551615u,
-                           0x01DA2B3C4D5E6F70u, kDigestB);
+        state.RememberHash("data/my maps/big hall.map", 18446744073709551615u, 0x01DA2B3C4D5E6F70u,
+                           kDigestB);
         state.Save();
     }
+    // State texts stand one file line to a source line; the formatter would join them.
+    // clang-format off
     const std::string expected =
         "number 42\n"
         "installed " + kDigestA + " data/config.ini\n"
         "hash 18446744073709551615 133466676956917616 " + kDigestB + " data/my maps/big hall.map\n";
+    // clang-format on
     EXPECT_EQ(ReadWholeFile(path), expected);
 
     UpdateState loaded(path);
@@ -68,6 +71,7 @@ TEST(State, WritesEntriesInAscendingByteOrderOfTheirKeys) {
     state.RememberHash("b", 2, 2, "h2");
     state.RememberHash("a", 1, 1, "h1");
     state.Save();
+    // clang-format off
     EXPECT_EQ(ReadWholeFile(path),
               "number 7\n"
               "installed d2 B.dat\n"
@@ -76,11 +80,13 @@ TEST(State, WritesEntriesInAscendingByteOrderOfTheirKeys) {
               "installed d4 \xC3\xA4.dat\n"
               "hash 1 1 h1 a\n"
               "hash 2 2 h2 b\n");
+    // clang-format on
 }
 
 TEST(State, IgnoresMalformedLinesAndKeepsWhatItCanRead) {
     ScratchFolder folder;
     std::wstring path = folder / L"DrossmoorUpdater.state";
+    // clang-format off
     WriteTestFile(path,
                   "number 12\n"
                   "number abc\n"                       // not a number: 12 stays
@@ -101,11 +107,11 @@ TEST(State, IgnoresMalformedLinesAndKeepsWhatItCanRead) {
                   "whatever else\n"
                   "  installed  anything   spaced key \n"
                   "hash 1 2 not-a-digest unchecked.dat");  // last line without a line feed
+    // clang-format on
     UpdateState state(path);
     EXPECT_EQ(state.number, 12u);
-    EXPECT_EQ(state.installed,
-              (std::map<std::string, std::string>{{"good.dat", kDigestA},
-                                                  {"spaced key ", "anything"}}));
+    EXPECT_EQ(state.installed, (std::map<std::string, std::string>{{"good.dat", kDigestA},
+                                                                   {"spaced key ", "anything"}}));
     ASSERT_EQ(state.hashes.size(), 2u);
     EXPECT_EQ(state.hashes["good.dat"].size, 3u);
     EXPECT_EQ(state.hashes["good.dat"].lastWrite, 4u);
@@ -116,6 +122,7 @@ TEST(State, IgnoresMalformedLinesAndKeepsWhatItCanRead) {
 TEST(State, ALaterLineForTheSameKeyWinsAndIsSavedOnce) {
     ScratchFolder folder;
     std::wstring path = folder / L"DrossmoorUpdater.state";
+    // clang-format off
     WriteTestFile(path,
                   "number 5\n"
                   "installed " + kDigestA + " data/a.dat\n"
@@ -123,20 +130,25 @@ TEST(State, ALaterLineForTheSameKeyWinsAndIsSavedOnce) {
                   "number 6\n"
                   "installed " + kDigestB + " data/a.dat\n"
                   "hash 2 2 " + kDigestB + " data/a.dat\n");
+    // clang-format on
     UpdateState state(path);
     state.Save();
+    // clang-format off
     EXPECT_EQ(ReadWholeFile(path), "number 6\n"
                                    "installed " + kDigestB + " data/a.dat\n"
                                    "hash 2 2 " + kDigestB + " data/a.dat\n");
+    // clang-format on
 }
 
 TEST(State, CarriageReturnsAreNotLineEnds) {
     ScratchFolder folder;
     std::wstring path = folder / L"DrossmoorUpdater.state";
+    // clang-format off
     WriteTestFile(path,
                   "number 9\r\n"
                   "installed " + kDigestA + " data/a.dat\r\n"
                   "hash 1 2 " + kDigestB + " data/b.dat\r\n");
+    // clang-format on
     UpdateState state(path);
     EXPECT_EQ(state.number, 9u);
     EXPECT_EQ(state.installed.count("data/a.dat"), 0u);

@@ -25,7 +25,8 @@ inline std::string EncodeBase64(const std::string& bytes) {
 class TestSigner {
 public:
     TestSigner() {
-        Check(BCryptOpenAlgorithmProvider(algorithm_.Put(), BCRYPT_ECDSA_P256_ALGORITHM, nullptr, 0));
+        Check(
+            BCryptOpenAlgorithmProvider(algorithm_.Put(), BCRYPT_ECDSA_P256_ALGORITHM, nullptr, 0));
         Check(BCryptGenerateKeyPair(algorithm_.Get(), key_.Put(), 256, 0));
         Check(BCryptFinalizeKeyPair(key_.Get(), 0));
         std::vector<uint8_t> blob(sizeof(BCRYPT_ECCKEY_BLOB) + 64);

@@ -133,8 +133,7 @@ TEST(TransferConnection, ChecksTheBaseUrl) {
         {"http", "http://localhost/client/", Kind::Error,
          L"The update server's address must start with https://"},
         {"host of 256", "https://" + longHost + "/client/", Kind::Error,
-         L"The update server's address isn't valid: https://" + Utf8ToWide(longHost) +
-             L"/client/"},
+         L"The update server's address isn't valid: https://" + Utf8ToWide(longHost) + L"/client/"},
         {"not a URL", "update server", Kind::Error,
          L"The update server's address isn't valid: update server"},
         {"host of 255", "https://" + std::string(255, 'a') + "/client/", Kind::Nothing, L""},
@@ -317,7 +316,8 @@ TEST(TransferDownload, OverlongBodyNeverGrowsThePartialFilePastTheExpectedSize) 
     struct Case {
         std::string url;
         uint64_t partSize;
-    } cases[] = {{NginxUrl(), 0}, {FaultUrl("ok", expected + 1), 0},
+    } cases[] = {{NginxUrl(), 0},
+                 {FaultUrl("ok", expected + 1), 0},
                  {FaultUrl("ok", expected + 100000), 300000}};
     for (const Case& c : cases) {
         std::wstring part = scratch / L"long.part";
@@ -363,8 +363,8 @@ TEST(TransferSecurity, RefusesCertificatesThatAreNotTrustedForLocalhost) {
         EXPECT_FALSE(FileExists(part)) << c.portVariable;
         EXPECT_TRUE(RangesAsked(name).empty()) << c.portVariable;
 
-        Raised fetch = Catch(
-            [&] { ServerConnection(Url(c.portVariable, "/ok/10/")).FetchText(name, 100); });
+        Raised fetch =
+            Catch([&] { ServerConnection(Url(c.portVariable, "/ok/10/")).FetchText(name, 100); });
         EXPECT_EQ(fetch.kind, Kind::DownloadError) << c.portVariable;
         EXPECT_EQ(fetch.message, d.raised.message) << c.portVariable;
         EXPECT_TRUE(RangesAsked(name).empty()) << c.portVariable;

@@ -54,7 +54,8 @@ TEST_F(RunParts, DownloadProgressTextsAndFractions) {
     };
     const Case cases[] = {
         {"1.5 of 3.9 MiB", 2 * mib, mib, 0, 3 * mib + 9 * mib / 10, mib / 2,
-         L"Downloading data/a b.dat  (1 of 3 MB)", double(mib + mib / 2) / double(3 * mib + 9 * mib / 10)},
+         L"Downloading data/a b.dat  (1 of 3 MB)",
+         double(mib + mib / 2) / double(3 * mib + 9 * mib / 10)},
         {"nothing to download", 0, 0, 0, 0, 0, L"Downloading data/a b.dat  (0 of 0 MB)", 1.0},
         {"counts past the file's size are capped", 100, 90, 50, 150, 1000,
          L"Downloading data/a b.dat  (0 of 0 MB)", 1.0},

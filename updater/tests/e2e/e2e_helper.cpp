@@ -22,7 +22,8 @@ namespace {
 int Hold(const wchar_t* path, const wchar_t* share, const wchar_t* seconds, const wchar_t* ready) {
     DWORD shareMode = 0;
     if (wcscmp(share, L"read") == 0) shareMode = FILE_SHARE_READ;
-    if (wcscmp(share, L"all") == 0) shareMode = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    if (wcscmp(share, L"all") == 0)
+        shareMode = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, shareMode, nullptr, OPEN_EXISTING,
                               0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return 1;
@@ -58,7 +59,8 @@ unsigned long long Walk(const std::wstring& folder) {
 
 int WriteUtf8(const std::wstring& path, const std::wstring& text) {
     std::string utf8(WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), nullptr, 0,
-                                         nullptr, nullptr), '\0');
+                                         nullptr, nullptr),
+                     '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), utf8.data(), int(utf8.size()),
                         nullptr, nullptr);
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);

@@ -19,8 +19,8 @@ int wmain(int argc, wchar_t** argv) {
         std::fwprintf(stderr, L"install_test_ca: can't read %ls\n", argv[1]);
         return 1;
     }
-    HCERTSTORE store = CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0,
-                                     CERT_SYSTEM_STORE_LOCAL_MACHINE, L"Root");
+    HCERTSTORE store =
+        CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_LOCAL_MACHINE, L"Root");
     if (!store) {
         std::fwprintf(stderr, L"install_test_ca: can't open the Root store (%lu)\n",
                       GetLastError());

@@ -24,7 +24,8 @@ int wmain() {
     LocalFree(CommandLineToArgvW(GetCommandLineW(), &count));
 
     std::wstring record = std::wstring(L"program=") + program + L"\ncurrent=" + folder +
-                          L"\ncommandline=" + GetCommandLineW() + L"\nargc=" + std::to_wstring(count) + L"\n";
+                          L"\ncommandline=" + GetCommandLineW() + L"\nargc=" +
+                          std::to_wstring(count) + L"\n";
     std::wstring path = program;
     path = path.substr(0, path.find_last_of(L'\\') + 1) + L"played.txt";
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);

@@ -23,9 +23,11 @@ namespace {
 
 std::string Utf8(const std::wstring& text) {
     if (text.empty()) return {};
-    int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
+    int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr,
+                                   nullptr);
     std::string out(size, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), out.data(), size, nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), out.data(), size, nullptr,
+                        nullptr);
     return out;
 }
 
@@ -55,8 +57,8 @@ void Print(const std::string& line) {
 std::wstring TextOf(HWND window) {
     wchar_t buffer[1024] = {};
     DWORD_PTR length = 0;
-    SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG, 2000,
-                        &length);
+    SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(buffer),
+                        SMTO_ABORTIFHUNG, 2000, &length);
     return buffer;
 }
 
@@ -66,13 +68,9 @@ std::wstring ClassOf(HWND window) {
     return buffer;
 }
 
-HWND FindUpdater() {
-    return FindWindowW(L"DrossmoorUpdater", nullptr);
-}
+HWND FindUpdater() { return FindWindowW(L"DrossmoorUpdater", nullptr); }
 
-HWND FindQuestion() {
-    return FindWindowW(L"#32770", L"Drossmoor Updater");
-}
+HWND FindQuestion() { return FindWindowW(L"#32770", L"Drossmoor Updater"); }
 
 std::vector<HWND> Children(HWND parent) {
     std::vector<HWND> found;
@@ -116,9 +114,7 @@ HWND StatusOf(HWND window) {
     return nullptr;
 }
 
-HWND BarOf(HWND window) {
-    return FindWindowExW(window, nullptr, L"msctls_progress32", nullptr);
-}
+HWND BarOf(HWND window) { return FindWindowExW(window, nullptr, L"msctls_progress32", nullptr); }
 
 std::string StateJson(HWND window) {
     RECT client, frame;
@@ -126,7 +122,8 @@ std::string StateJson(HWND window) {
     GetWindowRect(window, &frame);
     HWND focus = FocusOf(window);
     std::string out = "{\"window\":true,\"title\":" + Json(TextOf(window)) +
-                      ",\"client\":" + RectJson(client) + ",\"frame\":" + RectJson(frame) + ",\"controls\":[";
+                      ",\"client\":" + RectJson(client) + ",\"frame\":" + RectJson(frame) +
+                      ",\"controls\":[";
     bool first = true;
     for (HWND child : Children(window)) {
         DWORD_PTR low = 0, high = 0;
@@ -136,15 +133,18 @@ std::string StateJson(HWND window) {
             high = SendMessageW(child, PBM_GETRANGE, FALSE, 0);
         }
         char numbers[256];
-        std::snprintf(numbers, sizeof numbers,
-                      ",\"id\":%d,\"style\":%lu,\"exstyle\":%lu,\"enabled\":%s,\"visible\":%s,\"focus\":%s"
-                      ",\"position\":%d,\"range\":[%lu,%lu],\"rect\":",
-                      GetDlgCtrlID(child), GetWindowLongW(child, GWL_STYLE), GetWindowLongW(child, GWL_EXSTYLE),
-                      IsWindowEnabled(child) ? "true" : "false", IsWindowVisible(child) ? "true" : "false",
-                      child == focus ? "true" : "false", cls == L"msctls_progress32" ? ProgressOf(child) : 0,
-                      static_cast<unsigned long>(low), static_cast<unsigned long>(high));
-        out += std::string(first ? "" : ",") + "{\"class\":" + Json(cls) + ",\"text\":" + Json(TextOf(child)) +
-               numbers + RectJson(ClientRectOf(child, window)) + "}";
+        std::snprintf(
+            numbers, sizeof numbers,
+            ",\"id\":%d,\"style\":%lu,\"exstyle\":%lu,\"enabled\":%s,\"visible\":%s,\"focus\":%s"
+            ",\"position\":%d,\"range\":[%lu,%lu],\"rect\":",
+            GetDlgCtrlID(child), GetWindowLongW(child, GWL_STYLE),
+            GetWindowLongW(child, GWL_EXSTYLE), IsWindowEnabled(child) ? "true" : "false",
+            IsWindowVisible(child) ? "true" : "false", child == focus ? "true" : "false",
+            cls == L"msctls_progress32" ? ProgressOf(child) : 0, static_cast<unsigned long>(low),
+            static_cast<unsigned long>(high));
+        out += std::string(first ? "" : ",") + "{\"class\":" + Json(cls) +
+               ",\"text\":" + Json(TextOf(child)) + numbers +
+               RectJson(ClientRectOf(child, window)) + "}";
         first = false;
     }
     return out + "]}";
@@ -274,7 +274,8 @@ int CommandQuestion(DWORD limit) {
                 buttons += std::string(buttons.empty() ? "" : ",") + "{\"id\":" + number +
                            ",\"text\":" + Json(TextOf(button)) + "}";
             }
-            Print("{\"question\":" + Json(text ? TextOf(text) : L"") + ",\"buttons\":[" + buttons + "]}");
+            Print("{\"question\":" + Json(text ? TextOf(text) : L"") + ",\"buttons\":[" + buttons +
+                  "]}");
             return 0;
         }
         if (FindUpdater()) {
@@ -296,13 +297,13 @@ int CommandAnswer(const std::wstring& answer) {
     return 0;
 }
 
-int CommandCloseWhileInstalling(const std::wstring& folder, const std::wstring& digest, uint64_t size,
-                                DWORD limit) {
+int CommandCloseWhileInstalling(const std::wstring& folder, const std::wstring& digest,
+                                uint64_t size, DWORD limit) {
     DWORD start = GetTickCount();
     auto timedOut = [&] { return GetTickCount() - start >= limit; };
     // The in-use check waits for the game program, so the download can finish meanwhile.
-    HANDLE game = CreateFileW((folder + L"\\Drossmoor.exe").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
-                              nullptr);
+    HANDLE game = CreateFileW((folder + L"\\Drossmoor.exe").c_str(), GENERIC_READ, 0, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
     if (game == INVALID_HANDLE_VALUE) {
         Print("{\"error\":\"can't hold Drossmoor.exe\"}");
         return 1;
@@ -316,8 +317,8 @@ int CommandCloseWhileInstalling(const std::wstring& folder, const std::wstring& 
     while (held == INVALID_HANDLE_VALUE && !timedOut()) {
         Sleep(2);
         if (!PartIsComplete(part, size)) continue;
-        held = CreateFileW(part.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                           nullptr);
+        held = CreateFileW(part.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
     }
     CloseHandle(game);
     if (held == INVALID_HANDLE_VALUE) {
@@ -329,7 +330,8 @@ int CommandCloseWhileInstalling(const std::wstring& folder, const std::wstring& 
         HWND window = FindUpdater();
         if (!window) break;
         if (TextOf(StatusOf(window)).rfind(L"Installing", 0) == 0) {
-            SendMessageTimeoutW(window, WM_SYSCOMMAND, SC_CLOSE, 0, SMTO_ABORTIFHUNG, 2000, nullptr);
+            SendMessageTimeoutW(window, WM_SYSCOMMAND, SC_CLOSE, 0, SMTO_ABORTIFHUNG, 2000,
+                                nullptr);
             closedWhileInstalling = true;
             break;
         }
@@ -352,7 +354,9 @@ int CommandCloseWhileInstalling(const std::wstring& folder, const std::wstring& 
 
 int wmain(int argc, wchar_t** argv) {
     std::wstring command = argc > 1 ? argv[1] : L"";
-    auto number = [&](int i) { return argc > i ? DWORD(std::wcstoul(argv[i], nullptr, 10)) : DWORD(30000); };
+    auto number = [&](int i) {
+        return argc > i ? DWORD(std::wcstoul(argv[i], nullptr, 10)) : DWORD(30000);
+    };
     if (command == L"state") return CommandState();
     if (command == L"watch") return CommandWatch(number(2));
     if (command == L"click" && argc > 2) return CommandClick(argv[2]);
@@ -361,7 +365,8 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"answer" && argc > 2) return CommandAnswer(argv[2]);
     if (command == L"close-when" && argc > 2) return CommandCloseWhen(argv[2], number(3));
     if (command == L"close-while-installing" && argc > 4) {
-        return CommandCloseWhileInstalling(argv[2], argv[3], std::wcstoull(argv[4], nullptr, 10), number(5));
+        return CommandCloseWhileInstalling(argv[2], argv[3], std::wcstoull(argv[4], nullptr, 10),
+                                           number(5));
     }
     std::fwprintf(stderr, L"window_driver: unknown command\n");
     return 64;

@@ -69,8 +69,8 @@ TEST(ProgressThrottle, RepeatsOfOneStepPostAtMostEvery100Milliseconds) {
 }
 
 TEST(WindowLayout, WarnsAboutAnOldUpdaterFileOrFolder) {
-    const std::wstring warning =
-        L"Don't use the old Updater.exe in this folder. It's for another server, so please delete it.";
+    const std::wstring warning = L"Don't use the old Updater.exe in this folder. It's for another "
+                                 L"server, so please delete it.";
     ScratchFolder withFile;
     WriteTestFile(withFile / L"Updater.exe", "old");
     EXPECT_EQ(WarningText(withFile.Path()), warning);
@@ -123,8 +123,8 @@ BOOL WINAPI PostToFullQueue(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 TEST(WorkerOutcome, ReachesTheWindowThroughAFullQueue) {
     // Message-only: the test runs without a display.
-    HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                  nullptr, nullptr);
+    HWND window =
+        CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     refusalsLeft = 5;
     EXPECT_TRUE(PostOutcome(window, FinishedStatus::Finished, L"The game has been updated.",
