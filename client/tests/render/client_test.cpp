@@ -13,9 +13,6 @@
 
 namespace {
 
-const std::filesystem::path kShippedFont =
-    std::filesystem::path(DROSSMOOR_CLIENT_DATA) / "fonts" / "DejaVuSans.ttf";
-
 enum class FontPlace { Loose, InPack, Missing };
 
 struct FontCase {
@@ -36,7 +33,7 @@ TEST_P(ClientFont, ComesFromTheClientsData)
         std::filesystem::copy_file(kShippedFont, "data/fonts/DejaVuSans.ttf");
     } else if (c.place == FontPlace::InPack) {
         std::filesystem::create_directories("data");
-        MakePack("data/client.zip", {{"fonts/DejaVuSans.ttf", ReadFile(kShippedFont.string())}});
+        MakePack("data/client.zip", {{"fonts/DejaVuSans.ttf", ReadFile(kShippedFont)}});
     }
     LogToFile("client.log");
     Open({800, 600, 100});

@@ -10,6 +10,9 @@
 
 #include "render/sprite_manager.h"
 
+// The font the client ships, in the build's data folder (host path).
+constexpr const char* kShippedFont = DROSSMOOR_CLIENT_DATA "/fonts/DejaVuSans.ttf";
+
 // The whole content of a file, empty when it cannot be read.
 std::string ReadFile(const std::string& path);
 

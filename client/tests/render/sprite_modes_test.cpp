@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RenderTest, TextMeasuresDefaultToTheDrawSize)
 {
     Open({1920, 1080, 150});
-    ASSERT_TRUE(SprMngr.LoadFontTTF(0, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 16));
+    ASSERT_TRUE(SprMngr.LoadFontTTF(0, kShippedFont, 16));
     Font* font = SprMngr.GetFont(0);
     const int step = SprMngr.FontLineHeight(font) + SprMngr.FontLineSpacing(font);
 
