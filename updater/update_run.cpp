@@ -16,7 +16,7 @@ constexpr uint32_t largestReleaseList = 1048576;
 std::string ReleaseKeyDigits() {
     std::string key = DROSSMOOR_RELEASE_KEY;
     const std::string prefix = "DROSSMOOR-UPDATER-KEY:";
-    if (key.compare(0, prefix.size(), prefix) == 0) key.erase(0, prefix.size());
+    if (StartsWith(key, prefix)) key.erase(0, prefix.size());
     return key;
 }
 

@@ -229,7 +229,7 @@ std::wstring MessageKind(const std::wstring& message, const std::string& signedB
     for (const std::wstring& known : kPlainMessages)
         if (message == known) return known;
     for (const std::wstring& prefix : kPathMessages) {
-        if (message.compare(0, prefix.size(), prefix) != 0) continue;
+        if (!StartsWith(message, prefix)) continue;
         // The path must be the last field of one of the list's lines.
         std::wstring path = message.substr(prefix.size());
         for (const std::string& line : Split(signedBytes, '\n')) {
