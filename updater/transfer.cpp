@@ -22,9 +22,13 @@ constexpr int kReceiveTimeout = 30000;
 constexpr DWORD kTextReadSize = 65536;
 constexpr DWORD kFileReadSize = 262144;
 
-// Of the WinHTTP call that just failed.
+// Both read GetLastError: call them right after the call that failed.
 DownloadError DownloadFailure() {
     return WindowsError<DownloadError>(GetLastError(), L"Can't download from the update server");
+}
+
+Error WriteFailure(const std::wstring& path) {
+    return WindowsError(GetLastError(), L"Can't write ", path);
 }
 
 std::wstring StatusErrorText(DWORD status) {
@@ -43,10 +47,6 @@ DWORD ReadBody(const ServerRequest& request, std::vector<char>& buffer) {
         request.Fail();
     }
     return read;
-}
-
-Error WriteFailure(const std::wstring& path) {
-    return WindowsError(GetLastError(), L"Can't write ", path);
 }
 
 }  // namespace
