@@ -1,12 +1,20 @@
 #include "client.h"
 
+#include "command_line.h"
+#include "critter.h"
+#include "drossmoor/view_geometry.h"
 #include "file_manager.h"
 #include "frame_limiter.h"
 #include "game_options.h"
+#include "local_session.h"
 #include "log.h"
+#include "map_file.h"
 #include "paths.h"
 #include "render/sprite_manager.h"
 #include "script.h"
+#include "text.h"
+
+#include <angelscript.h>
 
 #include <SDL.h>
 
@@ -51,6 +59,9 @@ bool DAClient::Init()
         return false;
     initialised = true;
     WriteLog("Engine initialization complete.\n");
+    std::string localMap = CommandLineWord(LocalMapSwitch);
+    if (!localMap.empty())
+        StartLocalSession(*this, localMap);
     return true;
 }
 
@@ -66,39 +77,209 @@ bool DAClient::ReloadScripts()
     const ScriptBinding bindings[] = {
         {"void SetUserConfig(string[]& keyValues)",
          reinterpret_cast<void (*)()>(&SScriptFunc::Global_SetUserConfig)},
+        {"void Log(const string&in text)", reinterpret_cast<void (*)()>(&SScriptFunc::Global_Log)},
+        {"bool SwitchShowHex()", reinterpret_cast<void (*)()>(&SScriptFunc::Global_SwitchShowHex)},
+        {"void ChangeZoom(int step)",
+         reinterpret_cast<void (*)()>(&SScriptFunc::Global_ChangeZoom)},
+    };
+    struct Property {
+        const char* declaration;
+        void* pointer;
+    };
+    const Property properties[] = {
+        {"float __SpritesZoom", &GameOpt.SpritesZoom},
+        {"float __SpritesZoomMin", &GameOpt.SpritesZoomMin},
+        {"float __SpritesZoomMax", &GameOpt.SpritesZoomMax},
+        {"bool __ScrollCheck", &GameOpt.ScrollCheck},
+        {"bool __MapHexagonal", &GameOpt.MapHexagonal},
+        {"int __MapHexWidth", &GameOpt.MapHexWidth},
+        {"int __MapHexHeight", &GameOpt.MapHexHeight},
+        {"int __MapHexLineHeight", &GameOpt.MapHexLineHeight},
+        {"int __ScreenWidth", &GameOpt.ScreenWidth},
+        {"int __ScreenHeight", &GameOpt.ScreenHeight},
     };
     int errors = 0;
     for (const ScriptBinding& binding : bindings)
         if (!Script::RegisterGlobalFunction(binding.declaration, binding.function))
             ++errors;
+    for (const Property& property : properties)
+        if (!Script::RegisterGlobalProperty(property.declaration, property.pointer))
+            ++errors;
     if (errors) {
         WriteLog("Bind fail, errors<%d>.\n", errors);
         return false;
     }
+    if (!LoadClientScripts())
+        return false;
     WriteLog("Load scripts complete.\n");
+    RunReservedFunction("void start()");
     return true;
+}
+
+// The list names one script file per line; blank lines and lines starting with '#' are skipped.
+bool DAClient::LoadClientScripts()
+{
+    constexpr const char* kFunc = "DAClient::LoadClientScripts";
+    constexpr const char* kList = "client.lst";
+    clientModule = nullptr;
+    FileManager list;
+    if (!list.LoadFile(kList, PT_SCRIPTS)) {
+        WriteLog("Client scripts list<%s> not found, no client scripts.\n", kList);
+        return true;
+    }
+    std::vector<Script::Section> sections;
+    std::string text(reinterpret_cast<const char*>(list.GetBuf()), list.GetFsize());
+    size_t begin = 0;
+    while (begin < text.size()) {
+        size_t end = text.find('\n', begin);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string name = text.substr(begin, end - begin);
+        begin = end + 1;
+        while (!name.empty() && (name.back() == '\r' || name.back() == ' ' || name.back() == '\t'))
+            name.pop_back();
+        name.erase(0, name.find_first_not_of(" \t"));
+        if (name.empty() || name[0] == '#')
+            continue;
+        FileManager file;
+        if (!IsPlainRelativeName(name) || !file.LoadFile(name, PT_SCRIPTS)) {
+            WriteLogF(kFunc, " - Script<%s> not found.\n", name.c_str());
+            return false;
+        }
+        sections.push_back(
+            {name, std::string(reinterpret_cast<const char*>(file.GetBuf()), file.GetFsize())});
+    }
+    if (sections.empty()) {
+        WriteLog("Client scripts list<%s> names no script.\n", kList);
+        return true;
+    }
+    clientModule = Script::BuildModule("client", sections);
+    if (!clientModule)
+        return false;
+    WriteLog("Client scripts loaded: %u files.\n", static_cast<unsigned>(sections.size()));
+    return true;
+}
+
+void DAClient::RunReservedFunction(const char* declaration)
+{
+    if (Script::HasFunction(clientModule, declaration))
+        Script::RunFunction(clientModule, declaration);
+}
+
+void DAClient::Net_OnLoadMap(const MapData& map)
+{
+    WriteLog("Change map...\n");
+    ResetZoomForMapLoad(map.MapId);
+    HexMngr.UnloadMap();
+    currentMapArt = LoadMapArt(map.Art, mapArt);
+    HexMngr.LoadMap(map, currentMapArt);
+    HexMngr.FindSetCenter(map.Width / 2, map.Height / 2);
+    WriteLog("Map<%u> loaded, %ux%u hexes.\n", map.MapId, map.Width, map.Height);
+}
+
+void DAClient::Net_OnAddCritter(const MapCritter& data)
+{
+    if (!HexMngr.IsMapLoaded())
+        return;
+    auto* crit = new CritterCl();
+    crit->Id = data.Id;
+    crit->HexX = data.X;
+    crit->HexY = data.Y;
+    crit->Dir = data.Dir;
+    crit->Flags = data.Flags;
+    crit->Name = data.Name;
+    crit->SprId = data.Art < currentMapArt.size() ? currentMapArt[data.Art] : 0;
+    // The player's own and the other players carry an outline.
+    crit->ContourType = crit->IsPlayer() ? CONTOUR_CUSTOM : CONTOUR_NONE;
+    HexMngr.AddCritter(crit);
+    if (crit->IsChosen()) {
+        HexMngr.FindSetCenter(crit->HexX, crit->HexY);
+        OnChosenCentred(HexMngr, crit->HexX, crit->HexY);
+    }
+}
+
+void DAClient::SScriptFunc::Global_Log(const std::string& text)
+{
+    WriteLog("Script: %s\n", text.c_str());
+}
+
+bool DAClient::SScriptFunc::Global_SwitchShowHex()
+{
+    if (!Self)
+        return false;
+    bool on = Self->HexMngr.SwitchShowHex();
+    Self->HexMngr.RebuildMap(Self->HexMngr.GetScreenHexX(), Self->HexMngr.GetScreenHexY());
+    return on;
+}
+
+void DAClient::SScriptFunc::Global_ChangeZoom(int step)
+{
+    if (Self)
+        Self->HexMngr.ChangeZoom(step);
 }
 
 bool DAClient::MainLoop()
 {
     const uint32_t frameStart = SDL_GetTicks();
     SDL_Event event;
-    while (SDL_PollEvent(&event))
+    while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT)
             quitRequested = true;
+        UpdateScrolling(event);
+    }
     if (quitRequested)
         return false;
+    if (HexMngr.IsMapLoaded()) {
+        // The window's edge scrolls once the pointer has been seen inside the window.
+        int mx = 0, my = 0, w = 0, h = 0;
+        SDL_GetMouseState(&mx, &my);
+        SDL_GetWindowSize(SprMngr.MainWindow, &w, &h);
+        bool inside = mouseSeen && SDL_GetMouseFocus() == SprMngr.MainWindow && w > 0 && h > 0;
+        GameOpt.ScrollMouseLeft = inside && mx <= 0;
+        GameOpt.ScrollMouseRight = inside && mx >= w - 1;
+        GameOpt.ScrollMouseUp = inside && my <= 0;
+        GameOpt.ScrollMouseDown = inside && my >= h - 1;
+        HexMngr.Scroll(SDL_GetTicks());
+    }
     DrawFrame();
     if (uint32_t sleep = FrameSleepMs(GameOpt.FixedFPS, GameOpt.VSync, SDL_GetTicks() - frameStart))
         SDL_Delay(sleep);
     return true;
 }
 
+void DAClient::UpdateScrolling(const SDL_Event& event)
+{
+    switch (event.type) {
+    case SDL_MOUSEMOTION: mouseSeen = true; break;
+    case SDL_MOUSEWHEEL:
+        if (event.wheel.y)
+            HexMngr.ChangeZoom(event.wheel.y > 0 ? -1 : 1);
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        bool down = event.type == SDL_KEYDOWN;
+        switch (event.key.keysym.sym) {
+        case SDLK_LEFT: GameOpt.ScrollKeybLeft = down; break;
+        case SDLK_RIGHT: GameOpt.ScrollKeybRight = down; break;
+        case SDLK_UP: GameOpt.ScrollKeybUp = down; break;
+        case SDLK_DOWN: GameOpt.ScrollKeybDown = down; break;
+        default: break;
+        }
+        break;
+    }
+    default: break;
+    }
+}
+
 void DAClient::Finish()
 {
     if (!initialised)
         return;
+    HexMngr.UnloadMap();
     Script::Finish();
+    clientModule = nullptr;
+    mapArt.clear();
+    currentMapArt.clear();
     SprMngr.Finish();
     initialised = false;
 }
@@ -128,6 +309,9 @@ bool DAClient::LoadFrameArt()
         }
     interfacePanel = SprMngr.LoadSpriteFromPixels(panelWidth, panelHeight, panel.data());
 
+    HexMngr.hexOutlineSprId = MakeHexSprite(0x90E0E0E0, true);
+    HexMngr.cornerMarkerSprId = MakeHexSprite(0xFFFF4040, false);
+
     FileManager font;
     if (!SprMngr.GetFont(0) && !(font.LoadFile(fontFile, PT_FONTS) &&
                                  SprMngr.LoadFontTTF(0, fontFile, font.GetData(), 11)))
@@ -141,16 +325,25 @@ void DAClient::DrawFrame()
     if (!SprMngr.BeginScene(0xFF000000))
         return;
 
-    // The background is map art: real pixels, one tile texel per window pixel.
+    // The map, or without one a background of map art: real pixels, one texel per pixel.
     SprMngr.SetUiMode(false);
-    for (int y = 0; y < SprMngr.GetDrawHeight(); y += tileSize)
-        for (int x = 0; x < SprMngr.GetDrawWidth(); x += tileSize)
-            SprMngr.DrawSprite(backgroundTile, x, y);
+    if (HexMngr.IsMapLoaded()) {
+        HexMngr.DrawMap();
+    } else {
+        for (int y = 0; y < SprMngr.GetDrawHeight(); y += tileSize)
+            for (int x = 0; x < SprMngr.GetDrawWidth(); x += tileSize)
+                SprMngr.DrawSprite(backgroundTile, x, y);
+    }
     SprMngr.SetUiMode(true);
 
     SprMngr.DrawSprite(interfacePanel, 10, 10);
     char text[256];
-    std::snprintf(text, sizeof(text), "Interface %dx%d", GameOpt.ScreenWidth, GameOpt.ScreenHeight);
+    if (HexMngr.IsMapLoaded())
+        std::snprintf(text, sizeof(text), "Interface %dx%d\nZoom %.3f", GameOpt.ScreenWidth,
+                      GameOpt.ScreenHeight, static_cast<double>(GameOpt.SpritesZoom));
+    else
+        std::snprintf(text, sizeof(text), "Interface %dx%d", GameOpt.ScreenWidth,
+                      GameOpt.ScreenHeight);
     SprMngr.DrawStr(Rect{52, 16, 10 + panelWidth - 4, 10 + panelHeight - 4}, text, 0, 0xFFFFFFFF,
                     0);
     SprMngr.EndScene();

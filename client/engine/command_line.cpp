@@ -15,3 +15,17 @@ void SetCommandLine(int argc, const char* const* argv)
     if (CommandLine.size() > limit)
         CommandLine.resize(limit);
 }
+
+std::string CommandLineWord(std::string_view switchName)
+{
+    std::string_view line(CommandLine);
+    size_t at = line.find(switchName);
+    if (at == std::string_view::npos || at + switchName.size() + 1 > line.size())
+        return "";
+    std::string_view rest = line.substr(at + switchName.size() + 1);
+    size_t begin = rest.find_first_not_of(" \t");
+    if (begin == std::string_view::npos)
+        return "";
+    size_t end = rest.find_first_of(" \t", begin);
+    return std::string(rest.substr(begin, end == std::string_view::npos ? end : end - begin));
+}

@@ -35,6 +35,8 @@ class CritterCl;
 class ItemCl;
 struct MapData;
 struct ProtoItem;
+struct RenderTarget;
+struct SpriteInfo;
 
 struct TileEntry {
     uint32_t SprId = 0;
@@ -119,7 +121,7 @@ public:
     // contours when asked; returns the number drawn.
     int DrawSprites(Sprites& tree, bool collectContours, int minOrder, int maxOrder);
     // The contour of one sprite at (x, y) map pixels; true in every case.
-    bool CollectContour(int x, int y, const struct SpriteInfo* si, const Sprite& spr);
+    bool CollectContour(int x, int y, const SpriteInfo* si, const Sprite& spr);
     Sprites& GetDrawTree() { return mainTree; }
     Sprites& GetTilesTree() { return tilesTree; }
     Sprites& GetRoofTree() { return roofTree; }
@@ -159,4 +161,5 @@ private:
     std::vector<CritterCl*> critters;
     std::vector<ItemCl*> items;
     std::vector<std::unique_ptr<ProtoItem>> protos;
+    std::unique_ptr<RenderTarget> rtMap;  // the map pass draws here, at the real size
 };

@@ -76,29 +76,6 @@ std::string At(const Reader& r)
     return " at byte " + std::to_string(r.At());
 }
 
-// Art names are looked up as files: relative names only, no way out of the art folders.
-bool SafeArtName(const std::string& name)
-{
-    if (name.empty() || name[0] == '/' || name[0] == '\\')
-        return false;
-    for (char c : name) {
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                  c == '_' || c == '-' || c == '.' || c == '#' || c == '/' || c == '\\';
-        if (!ok)
-            return false;
-    }
-    size_t begin = 0;
-    while (begin <= name.size()) {
-        size_t end = name.find_first_of("/\\", begin);
-        if (end == std::string::npos)
-            end = name.size();
-        if (name.compare(begin, end - begin, "..") == 0)
-            return false;
-        begin = end + 1;
-    }
-    return true;
-}
-
 }  // namespace
 
 bool DecodeMap(const uint8_t* bytes, size_t size, MapData& out, std::string& reason)
@@ -164,7 +141,7 @@ bool DecodeMap(const uint8_t* bytes, size_t size, MapData& out, std::string& rea
             return false;
         }
         std::string name = r.Text(length);
-        if (!SafeArtName(name)) {
+        if (!IsPlainRelativeName(name)) {
             reason =
                 "has art name " + std::to_string(i) + " that is empty or not a plain relative name";
             return false;
@@ -367,7 +344,7 @@ std::vector<uint8_t> EncodeMap(const MapData& map)
 
 bool LoadMapFile(const std::string& name, MapData& out)
 {
-    if (!SafeArtName(name)) {
+    if (!IsPlainRelativeName(name)) {
         WriteLogF("LoadMapFile", " - Map name<%s> is not a plain relative name.\n", name.c_str());
         return false;
     }

@@ -70,3 +70,25 @@ std::string ToHostPath(std::string_view enginePath)
 #endif
     return host;
 }
+
+bool IsPlainRelativeName(std::string_view name)
+{
+    if (name.empty() || name[0] == '/' || name[0] == '\\')
+        return false;
+    for (char c : name) {
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                  c == '_' || c == '-' || c == '.' || c == '#' || c == '/' || c == '\\';
+        if (!ok)
+            return false;
+    }
+    size_t begin = 0;
+    while (begin <= name.size()) {
+        size_t end = name.find_first_of("/\\", begin);
+        if (end == std::string_view::npos)
+            end = name.size();
+        if (name.substr(begin, end - begin) == "..")
+            return false;
+        begin = end + 1;
+    }
+    return true;
+}

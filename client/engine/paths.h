@@ -9,6 +9,8 @@
 //                      `GameOpt.DaDataPath` + "\\"
 //   NormalizePath      slashes become backslashes, "." parts go, "folder\\.." folds away
 //   ToHostPath         an engine path in the host's separators; use only where the OS is called
+//   IsPlainRelativeName  a name from a game file that may be looked up as a file: letters,
+//                      digits and _-.#/\\ only, not starting with a separator, no ".." part
 #pragma once
 
 #include <string>
@@ -28,3 +30,4 @@ const char* GetPathTypeFolder(int pathType);
 std::string GetDataPath(int pathType);
 std::string NormalizePath(std::string_view path);
 std::string ToHostPath(std::string_view enginePath);
+bool IsPlainRelativeName(std::string_view name);

@@ -92,6 +92,44 @@ asIScriptModule* BuildModule(const char* name, const std::string& source)
     return module;
 }
 
+asIScriptModule* BuildModule(const char* name, const std::vector<Section>& sections)
+{
+    if (!engine)
+        return nullptr;
+    asIScriptModule* module = engine->GetModule(name, asGM_ALWAYS_CREATE);
+    for (const Section& section : sections)
+        if (module->AddScriptSection(section.Name.c_str(), section.Text.data(),
+                                     section.Text.size()) < 0) {
+            WriteLogF("Script::BuildModule", " - Section<%s> of module<%s> not added.\n",
+                      section.Name.c_str(), name);
+            module->Discard();
+            return nullptr;
+        }
+    if (module->Build() < 0) {
+        WriteLogF("Script::BuildModule", " - Build of module<%s> fail.\n", name);
+        module->Discard();
+        return nullptr;
+    }
+    return module;
+}
+
+bool HasFunction(asIScriptModule* module, const char* declaration)
+{
+    return module && module->GetFunctionByDecl(declaration);
+}
+
+bool RegisterGlobalProperty(const char* declaration, void* pointer)
+{
+    int result = engine ? engine->RegisterGlobalProperty(declaration, pointer) : asERROR;
+    if (result < 0) {
+        ++registrationErrors;
+        WriteLogF("Script::RegisterGlobalProperty", " - Register<%s> fail, error<%d>.\n",
+                  declaration, result);
+        return false;
+    }
+    return true;
+}
+
 bool RunFunction(asIScriptModule* module, const char* declaration)
 {
     asIScriptFunction* function = module ? module->GetFunctionByDecl(declaration) : nullptr;

@@ -7,7 +7,8 @@
 //   Script::GetEngine              the engine object, null before Init
 //   Script::RegisterGlobalFunction registers a native function under its declaration; a
 //                                  failure is logged and counted in GetRegistrationErrors
-//   Script::BuildModule            compiles a module from text; compile messages go to the log
+//   Script::BuildModule            compiles a module from text or sections; messages go to the log
+//   Script::RegisterGlobalProperty registers a variable of the engine under its declaration
 //   Script::RunFunction            runs a function of a module by declaration; false on failure
 //   Script::RaiseError             the engine's way with a script function's failure: stores the
 //                                  message as the last script-error text and logs it under the
@@ -17,6 +18,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace AngelScript {
 class asIScriptEngine;
@@ -38,6 +40,14 @@ bool RegisterGlobal(const char* declaration, F* function)
 int GetRegistrationErrors();
 
 AngelScript::asIScriptModule* BuildModule(const char* name, const std::string& source);
+// A module from several named sections (files); compile messages name the section.
+struct Section {
+    std::string Name;
+    std::string Text;
+};
+AngelScript::asIScriptModule* BuildModule(const char* name, const std::vector<Section>& sections);
+bool HasFunction(AngelScript::asIScriptModule* module, const char* declaration);
+bool RegisterGlobalProperty(const char* declaration, void* pointer);
 bool RunFunction(AngelScript::asIScriptModule* module, const char* declaration);
 
 void RaiseError(const char* engineFunctionName, const std::string& message);

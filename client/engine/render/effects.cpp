@@ -54,6 +54,31 @@ void main()
 }
 )";
 
+// The outline of a sprite: texels that are clear themselves but touch an opaque one. Texels
+// outside the sprite's own place in its atlas page count as clear.
+const char* const kFragmentContour = R"(#version 110
+uniform sampler2D ColorMap;
+uniform vec4 ColorMapSize;
+uniform vec4 SpriteBorder;
+varying vec4 Color;
+varying vec2 TexCoord;
+float Alpha(vec2 t)
+{
+    if (t.x < SpriteBorder.x || t.y < SpriteBorder.y || t.x > SpriteBorder.z || t.y > SpriteBorder.w)
+        return 0.0;
+    return texture2D(ColorMap, t).a;
+}
+void main()
+{
+    vec2 d = ColorMapSize.zw;
+    float around = max(max(Alpha(TexCoord + vec2(d.x, 0.0)), Alpha(TexCoord - vec2(d.x, 0.0))),
+                       max(Alpha(TexCoord + vec2(0.0, d.y)), Alpha(TexCoord - vec2(0.0, d.y))));
+    if (Alpha(TexCoord) > 0.0 || around == 0.0)
+        discard;
+    gl_FragColor = Color;
+}
+)";
+
 const char* const kVertex2DMS = R"(#version 150
 uniform mat4 ProjectionMatrix;
 in vec2 InPosition;
@@ -167,6 +192,7 @@ bool SpriteManager::InitEffects()
         {&effectPrimitive, "Primitive_Default", kVertex2D, kFragmentPrimitive, false},
         {&effectFlushRT, "FlushRenderTarget", kVertex2D, kFragmentSprite, false},
         {&effectFlushRTMS, "FlushRenderTargetMS", kVertex2DMS, kFragmentRTMS, true},
+        {&effectContour, "Contour_Default", kVertex2D, kFragmentContour, false},
     };
     for (const EffectSource& source : sources) {
         if (source.needsMultisample && !GLEW_ARB_texture_multisample) {

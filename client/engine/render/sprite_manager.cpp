@@ -180,6 +180,7 @@ void SpriteManager::Finish()
     rtStack.clear();
     effects.clear();
     effectGeneric = effectFont = effectPrimitive = effectFlushRT = effectFlushRTMS = nullptr;
+    effectContour = nullptr;
     if (vertexBuffer)
         glDeleteBuffers(1, &vertexBuffer);
     if (indexBuffer)

@@ -252,6 +252,7 @@ public:
     Effect* effectPrimitive = nullptr;  // untextured shapes: no colour map
     Effect* effectFlushRT = nullptr;    // render targets
     Effect* effectFlushRTMS = nullptr;  // multisampled render targets
+    Effect* effectContour = nullptr;    // a sprite's outline; "SpriteBorder" is its atlas place
 
     int flushSprCnt = 50;
     int baseTextureSize = 1024;

@@ -1,0 +1,131 @@
+// The hex manager's map drawing: the sprite trees into the map target, contours into the
+// contour target, then both onto the current target. Runs in map pixels; which sprites are drawn
+// and where contours go are the product's to decide (drossmoor/sprite_culling.h).
+#include "hex_manager.h"
+
+#include "drossmoor/sprite_culling.h"
+#include "game_options.h"
+#include "render/gl_check.h"
+#include "render/sprite_manager.h"
+
+#include <algorithm>
+
+bool HexManager::DrawMap()
+{
+    if (!IsMapLoaded() || !SprMngr.IsInit())
+        return false;
+    if (!rtMap) {
+        auto rt = std::make_unique<RenderTarget>();
+        if (!SprMngr.CreateRenderTarget(*rt, false, false, 0, 0, false))
+            return false;
+        rtMap = std::move(rt);
+    }
+    SprMngr.Flush();
+    SprMngr.PushRenderTarget(SprMngr.rtContours);
+    SprMngr.ClearCurrentRenderTarget(0);
+    SprMngr.PopRenderTarget();
+
+    SprMngr.PushRenderTarget(*rtMap);
+    SprMngr.ClearCurrentRenderTarget(0xFF000000);
+    if (GameOpt.ShowTile)
+        DrawSprites(tilesTree, false, 0, 255);
+    DrawSprites(mainTree, true, DRAW_ORDER_FLAT, DRAW_ORDER_FLAT_END);
+    DrawSprites(mainTree, true, DRAW_ORDER_FLAT_END + 1, DRAW_ORDER_LAST);
+    if (GameOpt.ShowRoof)
+        DrawSprites(roofTree, false, 0, 255);
+    if (showHex)
+        DrawSprites(gridTree, false, 0, 255);
+    SprMngr.Flush();
+    SprMngr.DrawRenderTarget(SprMngr.rtContours, true);
+    SprMngr.Flush();
+    SprMngr.PopRenderTarget();
+    SprMngr.DrawRenderTarget(*rtMap, true);
+    return true;
+}
+
+int HexManager::DrawSprites(Sprites& tree, bool collectContours, int minOrder, int maxOrder)
+{
+    const float zoom = GameOpt.SpritesZoom;
+    int drawn = 0;
+    for (size_t i = 0; i < tree.Size(); ++i) {
+        const Sprite& spr = tree[i];
+        if (spr.DrawOrder < minOrder || spr.DrawOrder > maxOrder)
+            continue;
+        SpriteInfo* si = SprMngr.GetSpriteInfo(spr.Id());
+        if (!si || !si->Surface)
+            continue;
+        int x = spr.ScrX - si->Width / 2 + si->OffsX + ScrOx;
+        int y = spr.ScrY - si->Height + si->OffsY + ScrOy;
+        if (spr.OffsX)
+            x += *spr.OffsX;
+        if (spr.OffsY)
+            y += *spr.OffsY;
+        if (!si->Anim3d && IsSpriteOutsideDrawArea(x, y, si->Width, si->Height))
+            continue;
+        uint32_t color = spr.Color;
+        if (spr.Alpha && *spr.Alpha != 0xFF)
+            color = (static_cast<uint32_t>(*spr.Alpha) << 24) |
+                    ((color ? color : 0xFFFFFFFFu) & 0xFFFFFF);
+        Effect* effect = spr.DrawEffect && *spr.DrawEffect ? *spr.DrawEffect
+                         : si->DrawEffect                  ? si->DrawEffect
+                                                           : SprMngr.effectGeneric;
+        SprMngr.QueueQuad(si->Surface, effect, x / zoom, y / zoom, (x + si->Width) / zoom,
+                          (y + si->Height) / zoom, si->SprRect[0], si->SprRect[1], si->SprRect[2],
+                          si->SprRect[3], color);
+        ++drawn;
+        if (collectContours && spr.ContourType)
+            CollectContour(x, y, si, spr);
+    }
+    return drawn;
+}
+
+bool HexManager::CollectContour(int x, int y, const SpriteInfo* si, const Sprite& spr)
+{
+    constexpr const char* kFunc = "HexManager::CollectContour";
+    Effect* effect = SprMngr.effectContour;
+    if (!effect || IsContourOffRealScreen(x, y, si->Width, si->Height, si->Anim3d != nullptr))
+        return true;
+    const float zoom = GameOpt.SpritesZoom;
+    const float texW = static_cast<float>(si->Surface->Width);
+    const float texH = static_cast<float>(si->Surface->Height);
+    const float u0 = si->SprRect[0], v0 = si->SprRect[1], u1 = si->SprRect[2], v1 = si->SprRect[3];
+    float left, top, right, bottom;
+    float tl, tt, tr, tb;
+    if (si->Anim3d) {
+        // A model's outline is taken at zoom 1 over its real-pixel rectangle, widened and
+        // clamped to the window; the texture follows the rectangle over the model's picture.
+        Rect model{static_cast<int>(x / zoom), static_cast<int>(y / zoom),
+                   static_cast<int>((x + si->Width) / zoom),
+                   static_cast<int>((y + si->Height) / zoom)};
+        Rect r = ContourRectFor3d(model);
+        const float perX = (u1 - u0) / std::max(1, model.W());
+        const float perY = (v1 - v0) / std::max(1, model.H());
+        left = static_cast<float>(r.L);
+        top = static_cast<float>(r.T);
+        right = static_cast<float>(r.R);
+        bottom = static_cast<float>(r.B);
+        tl = u0 + (r.L - model.L) * perX;
+        tr = u0 + (r.R - model.L) * perX;
+        tt = v0 + (r.T - model.T) * perY;
+        tb = v0 + (r.B - model.T) * perY;
+    } else {
+        // One texel around the sprite, so the outline has room outside it.
+        left = (x - 1) / zoom;
+        top = (y - 1) / zoom;
+        right = (x + si->Width + 1) / zoom;
+        bottom = (y + si->Height + 1) / zoom;
+        tl = u0 - 1.0f / texW;
+        tt = v0 - 1.0f / texH;
+        tr = u1 + 1.0f / texW;
+        tb = v1 + 1.0f / texH;
+    }
+    SprMngr.Flush();
+    SprMngr.PushRenderTarget(SprMngr.rtContours);
+    SprMngr.QueueQuad(si->Surface, effect, left, top, right, bottom, tl, tt, tr, tb,
+                      spr.ContourColor ? spr.ContourColor : 0xFFFFFF00);
+    GL(kFunc, glUseProgram( effect->Program ));
+    GL(kFunc, glUniform4f( glGetUniformLocation(effect->Program, "SpriteBorder"), std::min(u0, u1), std::min(v0, v1), std::max(u0, u1), std::max(v0, v1) ));
+    SprMngr.Flush();
+    SprMngr.PopRenderTarget();
+    return true;
+}
