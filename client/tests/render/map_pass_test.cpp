@@ -1,0 +1,249 @@
+// The map pass at the real size, read back from GL: culling in map pixels, contours at the
+// window's edge, and entering a local map through the client's handlers.
+#include "client.h"
+#include "critter.h"
+#include "drossmoor/options.h"
+#include "drossmoor/view_geometry.h"
+#include "game_options.h"
+#include "hex_manager.h"
+#include "local_session.h"
+#include "log.h"
+#include "map_art.h"
+#include "map_file.h"
+#include "render_fixture.h"
+#include "../work_folder.h"
+
+namespace {
+
+constexpr uint32_t kGround = 0xFF204020;
+constexpr uint32_t kMarked = 0xFFFF00FF;
+constexpr uint32_t kOutline = 0xFFFFFF00;
+
+class MapPassTest : public RenderTest {
+protected:
+    void SetUp() override { Open({2560, 1440, 200}); }
+    void TearDown() override
+    {
+        hex.reset();
+        RenderTest::TearDown();
+    }
+    // A 200 x 200 map without tiles, viewed around (100, 100).
+    void LoadEmptyMap()
+    {
+        MapData map;
+        map.MapId = 3;
+        map.Width = map.Height = 200;
+        hex = std::make_unique<HexManager>();
+        ASSERT_TRUE(hex->LoadMap(map, {}));
+        hex->RebuildMap(100, 100);
+    }
+    // The screen-area cell (row, column) of the current view.
+    const ViewField& Cell(int row, int col)
+    {
+        const int v = hex->GetViewWidth();
+        return hex->GetViewField()[static_cast<size_t>(hex->GetMarginTop() + row) * v +
+                                   hex->GetMarginLeft() + col + 1];
+    }
+    std::vector<uint32_t> DrawMapPass() { return DrawMapPassOf(*hex); }
+    std::vector<uint32_t> DrawMapPassOf(HexManager& map)
+    {
+        EXPECT_TRUE(SprMngr.BeginScene(0xFF000000));
+        SprMngr.SetUiMode(false);
+        EXPECT_TRUE(map.DrawMap());
+        SprMngr.SetUiMode(true);
+        SprMngr.Flush();
+        return FramePixels();
+    }
+    std::unique_ptr<HexManager> hex;
+};
+
+TEST_F(MapPassTest, TileBeyondTheInterfaceWidthIsDrawn)
+{
+    LoadEmptyMap();
+    // Column 62 of the screen area starts at real x 62 * 32 = 1984.
+    const ViewField& cell = Cell(10, 62);
+    ASSERT_EQ(cell.ScrX, 1984);
+    uint32_t marked = SolidSprite(32, 16, kMarked);
+    hex->GetField(cell.HexX, cell.HexY).Tiles.push_back(TileEntry{marked, 0, 0, 0});
+    hex->RebuildMap(100, 100);
+    ASSERT_EQ(hex->GetTilesTree().Size(), 1u);
+    std::vector<uint32_t> pixels = DrawMapPass();
+    EXPECT_EQ(At(pixels, 2000, cell.ScrY + 8), kMarked);
+    EXPECT_EQ(Extent(pixels, frameWidth, kMarked), (Rect{1984, cell.ScrY, 2016, cell.ScrY + 16}));
+    // In interface pixels the same tile lies past the draw width and is culled.
+    EXPECT_EQ(hex->DrawSprites(hex->GetTilesTree(), false, 0, 255), 0);
+    SprMngr.SetUiMode(false);
+    EXPECT_EQ(hex->DrawSprites(hex->GetTilesTree(), false, 0, 255), 1);
+    SprMngr.SetUiMode(true);
+}
+
+TEST_F(MapPassTest, ZoomScalesTheMapIntoRealPixels)
+{
+    GameOpt.SpritesZoom = 2.0f;
+    LoadEmptyMap();
+    uint32_t marked = SolidSprite(32, 16, kMarked);
+    const ViewField& cell = Cell(20, 100);  // map x 3200: real 1600 at zoom 2
+    ASSERT_EQ(cell.ScrX, 3200);
+    hex->GetField(cell.HexX, cell.HexY).Tiles.push_back(TileEntry{marked, 0, 0, 0});
+    hex->RebuildMap(100, 100);
+    std::vector<uint32_t> pixels = DrawMapPass();
+    EXPECT_EQ(Extent(pixels, frameWidth, kMarked),
+              (Rect{1600, cell.ScrY / 2, 1616, cell.ScrY / 2 + 8}));
+}
+
+// A critter whose picture lies just right of the window: its outline still reaches the last
+// column when the one-pixel margin touches the window, and not one pixel further.
+TEST_F(MapPassTest, ContourAtTheWindowsEdge)
+{
+    struct EdgeCase {
+        int left;
+        bool outlined;
+    };
+    for (EdgeCase c : {EdgeCase{2560, true}, EdgeCase{2561, false}, EdgeCase{2540, true}}) {
+        SCOPED_TRACE(c.left);
+        LoadEmptyMap();
+        auto* crit = new CritterCl();
+        crit->Id = 1;
+        crit->HexX = 100;
+        crit->HexY = 100;
+        crit->SprId = SolidSprite(20, 40, kMarked);
+        crit->ContourType = CONTOUR_CUSTOM;
+        crit->ContourColor = kOutline;
+        hex->AddCritter(crit);
+        int hx = 0, hy = 0;
+        ASSERT_TRUE(hex->GetHexCurrentPosition(100, 100, hx, hy));
+        // The picture's left edge is the hex centre minus half its width, plus the offset.
+        crit->SprOx = static_cast<short>(c.left - (hx + GameOpt.MapHexWidth / 2 - 10));
+        std::vector<uint32_t> pixels = DrawMapPass();
+        const int top = hy + GameOpt.MapHexHeight / 2 - 40;
+        if (c.left != 2540) {
+            bool found = false;
+            for (int y = top; y < top + 40; ++y)
+                found = found || At(pixels, 2559, y) == kOutline;
+            EXPECT_EQ(found, c.outlined) << c.left;
+        } else {
+            EXPECT_EQ(At(pixels, 2539, top + 20), kOutline);  // left of the picture
+            EXPECT_EQ(At(pixels, 2545, top + 20), kMarked);
+            EXPECT_EQ(At(pixels, 2545, top - 1), kOutline);  // above it
+        }
+    }
+}
+
+TEST_F(MapPassTest, GridOverlayMarksTheCornerCells)
+{
+    LoadEmptyMap();
+    hex->hexOutlineSprId = SolidSprite(32, 16, 0xFF808080);
+    hex->cornerMarkerSprId = SolidSprite(32, 16, kMarked);
+    hex->SwitchShowHex();
+    hex->RebuildMap(100, 100);
+    int corners = 0;
+    Sprites& grid = hex->GetGridTree();
+    for (size_t i = 0; i < grid.Size(); ++i)
+        corners += grid[i].SprId == hex->cornerMarkerSprId;
+    EXPECT_EQ(corners, 8);
+    std::vector<uint32_t> pixels = DrawMapPass();
+    // Screen area (119, 79) is the bottom-right corner: hex row 159 is odd, so its hex starts
+    // half a hex right of column 79's 2528, at 2544; the row starts at 1428.
+    EXPECT_EQ(At(pixels, 2550, 1434), kMarked);
+    EXPECT_EQ(At(pixels, 2530, 1434), 0xFF808080u);
+    EXPECT_EQ(At(pixels, 5, 5), kMarked);
+    EXPECT_EQ(At(pixels, 1280, 720), 0xFF808080u);
+}
+
+class LocalSessionTest : public MapPassTest {
+protected:
+    void SetUp() override
+    {
+        MapPassTest::SetUp();
+        ASSERT_TRUE(LogToFile("session.log"));
+    }
+    void TearDown() override
+    {
+        client.reset();
+        LogFinish();
+        MapPassTest::TearDown();
+    }
+    std::string Log()
+    {
+        LogFinish();
+        std::string text = ReadTextFile("session.log");
+        LogToFile("session.log");
+        return text;
+    }
+    // A map whose blocker ring (hexes 11..80 x 11..130 inside) is too small for the view of a
+    // 2560 x 1440 window at zoom 1.0; the player stands in the middle.
+    static void WriteMap(const std::string& name, uint32_t id)
+    {
+        MapData map;
+        map.MapId = id;
+        map.Width = 92;
+        map.Height = 142;
+        map.Art = {"#FF406040", "#FFE0C040/24x44"};
+        for (int y = 0; y < map.Height; ++y)
+            for (int x = 0; x < map.Width; ++x) {
+                map.Tiles.push_back(MapTile{static_cast<uint16_t>(x), static_cast<uint16_t>(y), 0, 0, false, 0, 0});
+                bool ring = ((x == 10 || x == 81) && y >= 10 && y <= 131) ||
+                            ((y == 10 || y == 131) && x >= 10 && x <= 81);
+                if (ring)
+                    map.Blockers.push_back(static_cast<uint32_t>(y * map.Width + x));
+            }
+        MapCritter player;
+        player.Id = 5;
+        player.X = 46;
+        player.Y = 70;
+        player.Flags = FCRIT_CHOSEN | FCRIT_PLAYER;
+        player.Art = 1;
+        MapCritter other = player;
+        other.Id = 6;
+        other.X = 50;
+        other.Flags = 0;
+        map.Critters = {other, player};
+        std::vector<uint8_t> bytes = EncodeMap(map);
+        WriteTextFile("data/maps/" + name + ".dmap", std::string(bytes.begin(), bytes.end()));
+    }
+    ScopedWorkFolder folder;
+    std::unique_ptr<DAClient> client = std::make_unique<DAClient>();
+};
+
+TEST_F(LocalSessionTest, EnteringALocalMapFitsTheZoomOnce)
+{
+    WriteMap("town", 9);
+    GameOpt.SpritesZoom = 0.6f;  // a zoom left from before is reset by the load
+    ASSERT_TRUE(StartLocalSession(*client, "town"));
+    std::string log = Log();
+    size_t change = log.find("Change map...\n");
+    size_t fit = log.find("Zoom fit on map entry: ");
+    ASSERT_NE(change, std::string::npos) << log;
+    ASSERT_NE(fit, std::string::npos) << log;
+    EXPECT_LT(change, fit);
+    EXPECT_EQ(log.find("Zoom fit", fit + 1), std::string::npos);  // once, for the player only
+    EXPECT_FALSE(zoomFitPending);
+    EXPECT_LT(GameOpt.SpritesZoom, 1.0f);
+    EXPECT_GE(GameOpt.SpritesZoom, 0.55f);
+    ASSERT_NE(client->HexMngr.GetChosen(), nullptr);
+    EXPECT_EQ(client->HexMngr.GetCritters().size(), 2u);
+    EXPECT_FALSE(client->HexMngr.HasBlockedViewBand(ViewScreenRows() / 2 + 1, ViewScreenColumns() / 2 + 1));
+    // The player's critter is drawn near the middle of the real window.
+    std::vector<uint32_t> pixels = DrawMapPassOf(client->HexMngr);
+    EXPECT_EQ(At(pixels, 1280, 700) >> 24, 0xFFu);
+}
+
+TEST_F(LocalSessionTest, GlobalMapAndBadFilesDoNotFit)
+{
+    WriteMap("world", 0);
+    ASSERT_TRUE(StartLocalSession(*client, "world"));
+    EXPECT_EQ(GameOpt.SpritesZoom, 1.0f);
+    std::string log = Log();
+    EXPECT_NE(log.find("Change map...\n"), std::string::npos);
+    EXPECT_EQ(log.find("Zoom fit"), std::string::npos);
+
+    client = std::make_unique<DAClient>();
+    WriteTextFile("data/maps/broken.dmap", "DMAP\x01");
+    EXPECT_FALSE(StartLocalSession(*client, "broken"));
+    EXPECT_FALSE(client->HexMngr.IsMapLoaded());
+    EXPECT_NE(Log().find("LoadMapFile - Map file<broken.dmap> is shorter than its header.\n"
+                         "StartLocalSession - Local map<broken> not entered.\n"),
+              std::string::npos);
+}
+
+}  // namespace
