@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # The client's demo: builds the native client and runs the Drossmoor program in a game folder
-# of its own. Its options come from a configuration file (a real size of 1920 x 1080, UI scale
-# 150, linear sprite filtering) and from the command line ("-UiScale 200" on the first run).
-# Each run draws a frame: map art at the real size under an interface panel at the UI scale; at
-# 200 the panel's one-pixel checkerboard shows as hard 2 x 2 blocks, at 150 the texture's own
-# linear filter smooths it.
+# of its own, twice.
+#
+# 1. A local map at 2560 x 1440 real pixels and UI scale 200 (interface 1280 x 720): the
+#    program enters the map named by "-LocalMap" without a game server, the log shows the zoom
+#    fit's line ("Zoom fit on map entry: ..."), and the screenshot shows the hex map drawn at the
+#    real size with the interface panel at the UI scale over it. The game folder's client
+#    scripts (data\scripts\client.lst) run their start() first and write a line to the log.
+# 2. No map, from the configuration file (1920 x 1080, UI scale 150, linear filtering): map art
+#    at the real size under the interface panel, whose one-pixel checkerboard the texture's own
+#    linear filter smooths.
 #
 # With a display the window opens there and stays until it is closed. Without one, each run
 # happens under Xvfb and saves what the window showed into the build tree.
@@ -16,10 +21,10 @@ build=${BUILD_DIR:-build/native}
 
 echo "== Building the native client in $build"
 cmake --preset native -B "$build" >/dev/null
-cmake --build "$build" --target Drossmoor -j "$(nproc)" >/dev/null
+cmake --build "$build" --target Drossmoor drossmoor_make_map -j "$(nproc)" >/dev/null
 
 game=$PWD/$build/demo
-mkdir -p "$game/data"
+mkdir -p "$game/data/maps" "$game/data/scripts"
 # The client's own data (its font) as the build laid it out.
 cp -R "$build/client/data/." "$game/data/"
 cat > "$game/DAvuzad.cfg" <<'CFG'
@@ -28,6 +33,18 @@ ScreenHeight = 1080
 UiScale = 150
 SpritesFiltering = 1
 CFG
+# A 90 x 140 map whose ring of scroll blockers, 10 hexes in from its edges, is narrower than
+# the 80 x 120 hexes a 2560 x 1440 window shows at zoom 1.0.
+"$PWD/$build/client/drossmoor_make_map" "$game/data/maps/meadow.dmap" 90 140 10 7 >/dev/null
+printf '# The client scripts of the demo, one file per line.\nstart.fos\n' > "$game/data/scripts/client.lst"
+cat > "$game/data/scripts/start.fos" <<'FOS'
+// Runs once the client's scripts are built, before the map is entered.
+void start()
+{
+    Log("Demo scripts started: zoom " + __SpritesZoomMin + " to " + __SpritesZoomMax +
+        ", interface " + __ScreenWidth + " x " + __ScreenHeight + ".");
+}
+FOS
 program=$PWD/$build/client/Drossmoor
 
 run() {
@@ -44,7 +61,9 @@ run() {
   fi
 }
 
-echo "== Drossmoor -UiScale 200 (interface 960 x 540 over a 1920 x 1080 window)"
-run "$game/client.png" -UiScale 200
-echo "== Drossmoor with the configured UI scale 150 (interface 1280 x 720)"
+echo "== Drossmoor -LocalMap meadow at 2560 x 1440, UI scale 200 (interface 1280 x 720)"
+run "$game/client-map.png" -ScreenWidth 2560 -ScreenHeight 1440 -UiScale 200 -LocalMap meadow
+grep -q "^Zoom fit on map entry: " "$game/DAvuzad.log" ||
+  { echo "The log has no zoom fit line; see $game/DAvuzad.log" >&2; exit 1; }
+echo "== Drossmoor without a map, configured 1920 x 1080 at UI scale 150 (interface 1280 x 720)"
 run "$game/client-ui150.png"
