@@ -1,0 +1,241 @@
+// Image decoders, the FRM and dafrm readers and the frame-set constructor, on files the tests
+// make.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "image_fixtures.h"
+#include "images/dafrm_reader.h"
+#include "images/frame_set.h"
+#include "images/frm_reader.h"
+#include "images/image_decoders.h"
+
+namespace {
+
+struct Decoded {
+    ImagePixels pixels;
+    uint32_t bytes = 0, width = 0, height = 0;
+    std::vector<uint32_t> Vector() const
+    {
+        return std::vector<uint32_t>(pixels.get(), pixels.get() + bytes / 4);
+    }
+};
+
+Decoded Decode(ImageDecoder decoder, const Bytes& file)
+{
+    Decoded d;
+    d.pixels = decoder(file.data(), static_cast<uint32_t>(file.size()), d.bytes, d.width, d.height);
+    return d;
+}
+
+// Colours that tell the channels apart, alpha included.
+const std::vector<uint32_t> kSixPixels = {0xFF0000FF, 0xFE0000FF, 0x80FF0000,
+                                          0xFF00FF00, 0x00000000, 0x12345678};
+
+void PutBe32(Bytes& b, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; i++)
+        b[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+}
+
+}  // namespace
+
+TEST(ImageDecoders, PngAndTgaGivePixelsPackedArgbRowsTopFirst)
+{
+    for (ImageDecoder decoder : {DecodePng, DecodeTga}) {
+        Bytes file =
+            decoder == DecodePng ? EncodePng(3, 2, kSixPixels) : EncodeTga(3, 2, kSixPixels);
+        Decoded d = Decode(decoder, file);
+        ASSERT_TRUE(d.pixels) << ImageDecodeFailure();
+        EXPECT_EQ(d.width, 3u);
+        EXPECT_EQ(d.height, 2u);
+        EXPECT_EQ(d.bytes, 24u);
+        EXPECT_EQ(d.Vector(), kSixPixels);
+    }
+}
+
+TEST(ImageDecoders, BadFilesGiveNoneWithAReason)
+{
+    Bytes png = EncodePng(3, 2, kSixPixels);
+    Bytes tga = EncodeTga(3, 2, kSixPixels);
+    Bytes truncatedPng(png.begin(), png.begin() + png.size() / 2);
+    // IHDR's width is the first field of the first chunk, at byte 16.
+    Bytes hugePng = png;
+    PutBe32(hugePng, 16, 0x40000000);
+    Bytes widePng = png;
+    PutBe32(widePng, 16, kMaxImageSide + 1);
+    // TGA keeps width and height little-endian at bytes 12 and 14.
+    Bytes hugeTga = tga;
+    hugeTga[12] = hugeTga[13] = hugeTga[14] = hugeTga[15] = 0xFF;
+    Bytes truncatedTga(tga.begin(), tga.begin() + 30);
+    struct Case {
+        const char* name;
+        ImageDecoder decoder;
+        Bytes file;
+    };
+    const Case cases[] = {
+        {"empty PNG", DecodePng, {}},
+        {"truncated PNG", DecodePng, truncatedPng},
+        {"PNG with a width that overflows", DecodePng, hugePng},
+        {"PNG one pixel wider than allowed", DecodePng, widePng},
+        {"TGA given to the PNG decoder", DecodePng, tga},
+        {"PNG given to the TGA decoder", DecodeTga, png},
+        {"TGA of 65535 x 65535", DecodeTga, hugeTga},
+        {"truncated TGA", DecodeTga, truncatedTga},
+        {"empty TGA", DecodeTga, {}},
+    };
+    for (const Case& c : cases) {
+        Decoded d = Decode(c.decoder, c.file);
+        EXPECT_FALSE(d.pixels) << c.name;
+        EXPECT_EQ(d.bytes + d.width + d.height, 0u) << c.name;
+        EXPECT_STRNE(ImageDecodeFailure(), "") << c.name;
+    }
+}
+
+TEST(FrmReader, ReadsFramesThroughThePalette)
+{
+    Bytes file = MakeFrm(5, {{2, 1, 3, -4, 0}, {1, 2, -1, 7, 216}});
+    FrmImage image;
+    std::string error;
+    ASSERT_TRUE(ReadFrm(file.data(), file.size(), 0, image, error)) << error;
+    EXPECT_EQ(image.fps, 5);
+    EXPECT_EQ(image.directions, 1);
+    ASSERT_EQ(image.frames.size(), 2u);
+    const FrmFrame& a = image.frames[0];
+    EXPECT_EQ(a.width, 2u);
+    EXPECT_EQ(a.height, 1u);
+    EXPECT_EQ(a.nextX, 3);
+    EXPECT_EQ(a.nextY, -4);
+    // Index 0 is transparent, 1 opaque black, 216 the cube's white, 217 the darkest grey.
+    EXPECT_EQ(a.pixels, (std::vector<uint32_t>{0x00000000, 0xFF000000}));
+    EXPECT_EQ(image.frames[1].pixels, (std::vector<uint32_t>{0xFFFFFFFF, 0xFF060606}));
+    EXPECT_EQ(image.frames[1].nextY, 7);
+}
+
+TEST(FrmReader, PicksTheDirectionOrTheOnlyOne)
+{
+    std::vector<FrmFrameSpec> frames = {{1, 1, 0, 0, 9}};
+    Bytes six = MakeFrm(10, frames, 6);
+    Bytes one = MakeFrm(10, frames, 1);
+    FrmImage image;
+    std::string error;
+    ASSERT_TRUE(ReadFrm(six.data(), six.size(), 3, image, error)) << error;
+    EXPECT_EQ(image.directions, 6);
+    EXPECT_EQ(image.shiftX, 30);
+    EXPECT_EQ(image.shiftY, -3);
+    ASSERT_TRUE(ReadFrm(one.data(), one.size(), 4, image, error)) << error;
+    EXPECT_EQ(image.directions, 1);
+    EXPECT_EQ(image.shiftX, 0);
+    ASSERT_EQ(image.frames.size(), 1u);
+}
+
+TEST(FrmReader, RefusesFilesThatDoNotHoldWhatTheyClaim)
+{
+    Bytes good = MakeFrm(10, {{2, 2, 0, 0, 1}, {2, 2, 0, 0, 1}});
+    auto with = [&](auto change) {
+        Bytes b = good;
+        change(b);
+        return b;
+    };
+    struct Case {
+        const char* name;
+        Bytes file;
+        int dir;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"shorter than the header", Bytes(good.begin(), good.begin() + 61), 0,
+         "file shorter than its header"},
+        {"no frames", with([](Bytes& b) { b[8] = b[9] = 0; }), 0, "no frames"},
+        {"a frame count that lies", with([](Bytes& b) { b[9] = 3; }), 0,
+         "frame 2 of 3 lies past the end of the file"},
+        {"a frame count of 65535", with([](Bytes& b) { b[8] = b[9] = 0xFF; }), 0,
+         "frame 2 of 65535 lies past the end of the file"},
+        {"last pixels cut off", Bytes(good.begin(), good.end() - 1), 0,
+         "frame 1 of 2 lies past the end of the file"},
+        {"a direction past the end", with([](Bytes& b) { PutBe32(b, 38, 0xFFFFFFF0); }), 1,
+         "direction 1 starts past the end of the file"},
+        {"a frame of width 0", with([](Bytes& b) { b[62] = b[63] = 0; }), 0,
+         "frame 0 has the size 0 x 2"},
+        {"a frame of 65535 x 65535", with([](Bytes& b) { b[62] = b[63] = b[64] = b[65] = 0xFF; }),
+         0, "frame 0 has the size 65535 x 65535"},
+    };
+    for (const Case& c : cases) {
+        FrmImage image;
+        std::string error;
+        EXPECT_FALSE(ReadFrm(c.file.data(), c.file.size(), c.dir, image, error)) << c.name;
+        EXPECT_EQ(error, c.error) << c.name;
+    }
+}
+
+TEST(DafrmReader, ReadsDirectionsFramesAndShifts)
+{
+    const char* text = "# a torch\r\n"
+                       "dafrm 1\n"
+                       "duration 400\n"
+                       "offset -8 -30\n"
+                       "frame torch_0.png\n"
+                       "frame\ttorch_1.png  2 -1   # flickers right\n"
+                       "dir 2\n"
+                       "frame torch_side.png 0 0\n";
+    DafrmDescription d;
+    std::string error;
+    ASSERT_TRUE(ReadDafrm(text, d, error)) << error;
+    EXPECT_EQ(d.durationMs, 400u);
+    EXPECT_EQ(d.offsetX, -8);
+    EXPECT_EQ(d.offsetY, -30);
+    ASSERT_EQ(d.frames[0].size(), 2u);
+    EXPECT_EQ(d.frames[0][1].image, "torch_1.png");
+    EXPECT_EQ(d.frames[0][1].nextX, 2);
+    EXPECT_EQ(d.frames[0][1].nextY, -1);
+    EXPECT_EQ(d.FramesOf(2).at(0).image, "torch_side.png");
+    EXPECT_EQ(&d.FramesOf(1), &d.frames[0]);
+    EXPECT_EQ(&d.FramesOf(9), &d.frames[0]);
+}
+
+TEST(DafrmReader, RefusesBadDescriptionsNamingTheLine)
+{
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"", "line 1: the first line must be \"dafrm 1\""},
+        {"# only a comment\n", "line 1: the first line must be \"dafrm 1\""},
+        {"dafrm 2\nframe a.png\n", "line 1: the first line must be \"dafrm 1\""},
+        {"dafrm 1\n", "line 1: direction 0 has no frames"},
+        {"dafrm 1\ndir 1\nframe a.png\n", "line 3: direction 0 has no frames"},
+        {"dafrm 1\nduration 0\n", "line 2: \"duration\" takes milliseconds from 1 to 3600000"},
+        {"dafrm 1\nduration 99999999999\n",
+         "line 2: \"duration\" takes milliseconds from 1 to 3600000"},
+        {"dafrm 1\noffset 1\n", "line 2: \"offset\" takes two numbers from -32768 to 32767"},
+        {"dafrm 1\noffset 1 32768\n", "line 2: \"offset\" takes two numbers from -32768 to 32767"},
+        {"dafrm 1\ndir 6\n", "line 2: \"dir\" takes a direction from 0 to 5"},
+        {"dafrm 1\ndir -\n", "line 2: \"dir\" takes a direction from 0 to 5"},
+        {"dafrm 1\nframe a.png 1\n",
+         "line 2: \"frame\" takes an image file and optionally a shift x y"},
+        {"dafrm 1\nframe a.png 1 1x\n",
+         "line 2: a frame's shift takes two numbers from -32768 to 32767"},
+        {"dafrm 1\n\nframes a.png\n", "line 3: unknown keyword \"frames\""},
+    };
+    for (const Case& c : cases) {
+        DafrmDescription d;
+        std::string error;
+        EXPECT_FALSE(ReadDafrm(c.text, d, error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+    }
+}
+
+TEST(FrameSet, HoldsOneToKMaxFrames)
+{
+    EXPECT_FALSE(AnyFrames::Create(0, 100));
+    EXPECT_FALSE(AnyFrames::Create(AnyFrames::kMaxFrames + 1, 100));
+    auto set = AnyFrames::Create(3, 300);
+    ASSERT_TRUE(set);
+    EXPECT_EQ(set->CntFrm, 3);
+    EXPECT_EQ(set->Ticks, 300u);
+    EXPECT_EQ(set->Ind.size(), 3u);
+    EXPECT_EQ(set->NextX.size(), 3u);
+    EXPECT_EQ(set->GetSprId(3), 0u);
+    EXPECT_TRUE(AnyFrames::Create(AnyFrames::kMaxFrames, 100));
+}
