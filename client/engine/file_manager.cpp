@@ -45,12 +45,17 @@ bool ReadLooseFile(const std::string& enginePath, std::vector<uint8_t>& out)
     return true;
 }
 
-bool ReadPackEntry(zip_t* archive, const std::string& engineName, std::vector<uint8_t>& out)
+zip_int64_t LocatePackEntry(zip_t* archive, const std::string& engineName)
 {
     // Entry names inside a ZIP use forward slashes.
     std::string entry = engineName;
     std::replace(entry.begin(), entry.end(), '\\', '/');
-    zip_int64_t index = zip_name_locate(archive, entry.c_str(), ZIP_FL_NOCASE);
+    return zip_name_locate(archive, entry.c_str(), ZIP_FL_NOCASE);
+}
+
+bool ReadPackEntry(zip_t* archive, const std::string& engineName, std::vector<uint8_t>& out)
+{
+    zip_int64_t index = LocatePackEntry(archive, engineName);
     if (index < 0)
         return false;
     zip_stat_t stat;
@@ -123,6 +128,27 @@ bool FileManager::LoadFile(const std::string& name, int pathType)
         if (ReadPackEntry(pack.archive.get(), relative, data))
             return true;
     return false;
+}
+
+bool FileManager::FileExists(const std::string& name, int pathType)
+{
+    if (name.empty() || pathType < 0 || pathType >= PATH_TYPE_COUNT)
+        return false;
+    std::string relative = NormalizePath(std::string(GetPathTypeFolder(pathType)) + name);
+    std::string loose = ToHostPath(NormalizePath(GetDataPath(pathType) + relative));
+    if (std::FILE* file = std::fopen(loose.c_str(), "rb")) {
+        std::fclose(file);
+        return true;
+    }
+    return FirstPackHolding(relative) != nullptr;
+}
+
+const std::string* FileManager::FirstPackHolding(const std::string& relativePath)
+{
+    for (DataPack& pack : Packs())
+        if (LocatePackEntry(pack.archive.get(), relativePath) >= 0)
+            return &pack.path;
+    return nullptr;
 }
 
 void FileManager::AppendOutText(std::string_view text)

@@ -7,6 +7,10 @@
 //   FileManager::ClearDataFiles()     forgets every pack
 //   LoadFile(name, pathType)          loose `GetDataPath(pt)+folder+name`, else the first pack
 //                                     holding `folder+name` (letter case ignored in packs)
+//   FileExists(name, pathType)        whether LoadFile would find the file; reads nothing
+//   FirstPackHolding(relative)        the path of the first pack holding `folder+name`, the
+//                                     one LoadFile would read it from; null when none does
+//   IsFileInPackNamed                 the product's pack test (drossmoor/art_modes.h)
 //   GetBuf/GetFsize                   the bytes of the last LoadFile
 //   AppendOutText(text)               grows the output buffer, bytes taken literally
 //   SaveOutBufToFile(name, pathType)  writes the output buffer to the file, creating or
@@ -26,6 +30,9 @@ public:
     static void ClearDataFiles();
 
     bool LoadFile(const std::string& name, int pathType);
+    static bool FileExists(const std::string& name, int pathType);
+    static const std::string* FirstPackHolding(const std::string& relativePath);
+    static bool IsFileInPackNamed(const char* name, int pathType, const char* word);
     const uint8_t* GetBuf() const { return data.data(); }
     uint32_t GetFsize() const { return static_cast<uint32_t>(data.size()); }
     const std::vector<uint8_t>& GetData() const { return data; }

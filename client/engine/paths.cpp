@@ -10,6 +10,7 @@ const char* GetPathTypeFolder(int pathType)
     case PT_ROOT: return "";
     case PT_ART_CRITTERS: return "art\\critters\\";
     case PT_ART_INTRFACE: return "art\\intrface\\";
+    case PT_ART_MISC: return "art\\misc\\";
     case PT_SERVER_SCRIPTS: return "scripts\\";
     case PT_FONTS: return "fonts\\";
     case PT_CACHE: return "cache\\";

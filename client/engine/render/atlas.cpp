@@ -3,8 +3,10 @@
 #include "render/sprite_manager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
+#include "drossmoor/scaled_art.h"
 #include "game_options.h"
 #include "log.h"
 
@@ -63,10 +65,12 @@ uint32_t SpriteManager::AddAtlasSprite(std::unique_ptr<SpriteInfo> si, const uin
 {
     if (!isInit || !si || !image || bytes < 12)
         return 0;
-    int w = static_cast<int>(image[1]);
-    int h = static_cast<int>(image[2]);
-    if (w <= 0 || h <= 0 || (bytes - 12) / 4 < static_cast<uint64_t>(w) * h)
+    // The size comes from a file: checked as read, before any arithmetic can wrap.
+    if (image[1] == 0 || image[2] == 0 || image[1] > kMaxImageSide || image[2] > kMaxImageSide ||
+        (bytes - 12) / 4 < static_cast<uint64_t>(image[1]) * image[2])
         return 0;
+    const int w = static_cast<int>(image[1]);
+    const int h = static_cast<int>(image[2]);
     const uint32_t* pixels = image + 3;
 
     int needW = w + 2 * kBorder;
@@ -112,6 +116,11 @@ uint32_t SpriteManager::AddAtlasSprite(std::unique_ptr<SpriteInfo> si, const uin
     si->Width = w;
     si->Height = h;
 
+    return TakeSpriteSlot(std::move(si));
+}
+
+uint32_t SpriteManager::TakeSpriteSlot(std::unique_ptr<SpriteInfo> si)
+{
     // Ids are reused: the first empty slot from 1 on.
     if (sprites.empty())
         sprites.resize(1);
@@ -127,7 +136,44 @@ uint32_t SpriteManager::AddAtlasSprite(std::unique_ptr<SpriteInfo> si, const uin
         sprites.emplace_back();
     }
     sprites[id] = std::move(si);
+    // Every 2D image and 3D model sprite comes through here.
+    ResetSpriteScale(spriteScales, id);
     return id;
+}
+
+void SpriteManager::FreeSprite(uint32_t id)
+{
+    if (id && id < sprites.size())
+        sprites[id].reset();
+}
+
+uint32_t SpriteManager::GetSpritePixel(uint32_t id, int x, int y, bool withZoom)
+{
+    SpriteInfo* si = GetSpriteInfo(id);
+    if (x < 0 || y < 0 || !si || !si->Surface || si->Anim3d)
+        return 0;
+    if (withZoom) {
+        const float zoom = GameOpt.SpritesZoom;
+        if (x > si->Width / zoom || y > si->Height / zoom)
+            return 0;
+        x = static_cast<int>(x * zoom);
+        y = static_cast<int>(y * zoom);
+    } else if (x > si->Width || y > si->Height) {
+        return 0;
+    }
+    ScaleSpritePixelPosition(spriteScales, id, x, y);
+    const Texture* tex = si->Surface;
+    const long tx = std::lround(si->SprRect[0] * tex->Width) + x;
+    const long ty = std::lround(si->SprRect[1] * tex->Height) + y;
+    // The edge tests above let x reach the width; the page's border keeps that inside.
+    if (tx >= tex->Width || ty >= tex->Height || tex->Pixels.empty())
+        return 0;
+    return tex->Pixels[static_cast<size_t>(ty) * tex->Width + tx];
+}
+
+bool SpriteManager::IsSpritePixelOpaque(uint32_t id, int x, int y, bool withZoom)
+{
+    return GetSpritePixel(id, x, y, withZoom) > 0xFFFFFF;
 }
 
 uint32_t SpriteManager::LoadSpriteFromPixels(int w, int h, const uint32_t* pixels)

@@ -150,6 +150,7 @@ bool SpriteManager::Init()
     // isInit is set before the push so that the stack's flush runs on a live manager.
     isInit = true;
     PushRenderTarget(rtMain);
+    LoadEgg();
 
     dummyAnimation = Animation3d::CreateBox(kDummyModelSize);
     if (!dummyAnimation) {
@@ -166,6 +167,8 @@ void SpriteManager::Finish()
     if (GLContext)
         SDL_GL_MakeCurrent(MainWindow, static_cast<SDL_GLContext>(GLContext));
     dummyAnimation.reset();
+    sprEgg.reset();
+    placeholderSprite = 0;
     fonts.clear();
     sprites.clear();
     atlasPages.clear();

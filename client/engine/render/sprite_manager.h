@@ -16,6 +16,7 @@
 //                 sprite count; `Flush` draws each batch once per pass of its effect
 //   Font          a TrueType face rasterised into an atlas texture
 //   TextLayout    a text laid out in a rectangle: lines, glyph places, text width
+//   AnyFrames     an animation: frames of sprite ids (images/frame_set.h)
 //   SprMngr       the process's sprite manager, constructed before the client's entry runs
 //
 // Pixel spaces: positions passed to the draw functions are read in the current mode's pixels
@@ -31,10 +32,17 @@
 
 #include <GL/glew.h>
 
+#include "images/frame_set.h"
+#include "images/image_decoders.h"
+
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_RWops;
 class Animation3d;
+
+// Flags of LoadAnimation besides the direction in the low byte.
+constexpr uint32_t kAnimPlaceholder = 0x100;    // the placeholder animation instead of none
+constexpr uint32_t kAnimPalettePixels = 0x200;  // the FRM loader's animated palette pixels
 
 struct Rect {
     int L = 0, T = 0, R = 0, B = 0;
@@ -173,6 +181,21 @@ public:
     // An image record from w x h pixels (0xAARRGGBB, rows top first).
     uint32_t LoadSpriteFromPixels(int w, int h, const uint32_t* pixels);
     SpriteInfo* GetSpriteInfo(uint32_t id);
+    // Empties the sprite's slot; the next sprite registered takes the first empty slot.
+    void FreeSprite(uint32_t id);
+    // The pixel at (x, y) of the sprite's logical size, 0 outside it and for 3D sprites; with
+    // zoom, x and y are map pixels at `SpritesZoom`.
+    uint32_t GetSpritePixel(uint32_t id, int x, int y, bool withZoom);
+    bool IsSpritePixelOpaque(uint32_t id, int x, int y, bool withZoom);
+
+    // Animations by file name and path type (engine/render/animation_loader.cpp, art formats in
+    // client/docs/art-formats.md); the caller owns the result, not its sprites.
+    std::unique_ptr<AnyFrames> LoadAnimation(const char* name, int pathType, uint32_t flags = 0);
+    // One image file as a one-frame animation (drossmoor/scaled_art.h).
+    std::unique_ptr<AnyFrames> LoadSingleImage(const char* name, int pathType,
+                                               ImageDecoder decoder);
+    // One frame of a transparent 1 x 1 sprite: what a failed load shows when asked to.
+    std::unique_ptr<AnyFrames> CreatePlaceholderAnimation();
     bool DrawSprite(uint32_t id, int x, int y, uint32_t color = 0);
     bool DrawSpriteSize(uint32_t id, int x, int y, int w, int h, bool zoomUp, bool center,
                         uint32_t color = 0);
@@ -257,6 +280,11 @@ public:
     int flushSprCnt = 50;
     int baseTextureSize = 1024;
     std::unique_ptr<Animation3d> dummyAnimation;
+    // Per sprite id, the factor of its scaled art (drossmoor/scaled_art.h).
+    std::vector<uint8_t> spriteScales;
+    // The start-up sprite "egg.png" (art\\misc\\), the see-through egg around the player;
+    // null when the game folder has none.
+    std::unique_ptr<AnyFrames> sprEgg;
 
 private:
     bool InitEffects();
@@ -271,6 +299,13 @@ private:
     uint32_t SpriteFromTarget(RenderTarget& rt, Animation3d* anim, bool& fits);
     int MultisampleCount();
     std::unique_ptr<Texture> CreateAtlasTexture(int w, int h);
+    // Stores the sprite in the first empty slot from 1 on and gives its id.
+    uint32_t TakeSpriteSlot(std::unique_ptr<SpriteInfo> si);
+    // Format loaders of LoadAnimation.
+    std::unique_ptr<AnyFrames> LoadAnimationFrm(const std::string& name, int pathType, int dir,
+                                                bool palettePixels);
+    std::unique_ptr<AnyFrames> LoadAnimationDafrm(const std::string& name, int pathType, int dir);
+    void LoadEgg();
 
     bool isInit = false;
     bool sdlVideo = false;
@@ -289,6 +324,7 @@ private:
     std::vector<std::unique_ptr<SpriteInfo>> sprites;   // id 0 never used
     std::vector<std::unique_ptr<Font>> fonts;
     int defaultFont = 0;
+    uint32_t placeholderSprite = 0;
     uint32_t defaultFontColor = 0xFFFFFFFF;
     int size3d = 0;
     bool demoSwitchRead = false;
