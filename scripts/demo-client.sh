@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # The client's demo: builds the native client and runs the Drossmoor program in a game folder
-# of its own, twice.
+# of its own, twice. The interface panel is PNG art of the game folder (tools/demo_art.py) in
+# two forms, panel.png and panel@2x.png: at UI scale 200 the @2x file reaches the window one
+# texel per real pixel (its one-texel checkerboard and rings stay sharp); at 150 the plain file
+# is magnified and its linear filter smooths it. Its blue patch is the colour key and shows the
+# map through the panel.
 #
 # 1. A local map at 2560 x 1440 real pixels and UI scale 200 (interface 1280 x 720): the
 #    program enters the map named by "-LocalMap" without a game server, the log shows the zoom
 #    fit's line ("Zoom fit on map entry: ..."), and the screenshot shows the hex map drawn at the
-#    real size with the interface panel at the UI scale over it. The game folder's client
-#    scripts (data\scripts\client.lst) run their start() first and write a line to the log.
+#    real size with the sharp interface panel over it. The game folder's client scripts
+#    (data\scripts\client.lst) run their start() first and write a line to the log.
 # 2. No map, from the configuration file (1920 x 1080, UI scale 150, linear filtering): map art
-#    at the real size under the interface panel, whose one-pixel checkerboard the texture's own
-#    linear filter smooths.
+#    at the real size under the plain interface panel, smoothed by its linear filter.
 #
 # With a display the window opens there and stays until it is closed. Without one, each run
 # happens under Xvfb and saves what the window showed into the build tree.
@@ -27,6 +30,7 @@ game=$PWD/$build/demo
 mkdir -p "$game/data/maps" "$game/data/scripts"
 # The client's own data (its font) as the build laid it out.
 cp -R "$build/client/data/." "$game/data/"
+python3 tools/demo_art.py "$game/data"
 cat > "$game/DAvuzad.cfg" <<'CFG'
 ScreenWidth = 1920
 ScreenHeight = 1080

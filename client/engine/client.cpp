@@ -284,8 +284,28 @@ void DAClient::Finish()
     initialised = false;
 }
 
-// The frame art is drawn, not loaded: a tile for the real-size background and an interface
-// panel whose one-pixel checkerboard shows how interface pixels reach the screen.
+// The frame art: a drawn tile for the real-size background, and the interface panel from the
+// game's art ("art\\intrface\\panel.png", sharper forms at whole UI scales) or, without it, a
+// drawn panel whose one-pixel checkerboard shows how interface pixels reach the screen.
+namespace {
+
+uint32_t DrawnPanel()
+{
+    std::vector<uint32_t> panel(panelWidth * panelHeight);
+    for (int y = 0; y < panelHeight; ++y)
+        for (int x = 0; x < panelWidth; ++x) {
+            bool border = x < 2 || y < 2 || x >= panelWidth - 2 || y >= panelHeight - 2;
+            bool checker = x >= 8 && x < 40 && y >= 8 && y < 40;
+            uint32_t fill = 0xE0403020;
+            if (checker)
+                fill = (x + y) % 2 ? 0xFFFFFFFF : 0xFF000000;
+            panel[y * panelWidth + x] = border ? 0xFFD8B060 : fill;
+        }
+    return SprMngr.LoadSpriteFromPixels(panelWidth, panelHeight, panel.data());
+}
+
+}  // namespace
+
 bool DAClient::LoadFrameArt()
 {
     std::vector<uint32_t> tile(tileSize * tileSize);
@@ -297,17 +317,10 @@ bool DAClient::LoadFrameArt()
         }
     backgroundTile = SprMngr.LoadSpriteFromPixels(tileSize, tileSize, tile.data());
 
-    std::vector<uint32_t> panel(panelWidth * panelHeight);
-    for (int y = 0; y < panelHeight; ++y)
-        for (int x = 0; x < panelWidth; ++x) {
-            bool border = x < 2 || y < 2 || x >= panelWidth - 2 || y >= panelHeight - 2;
-            bool checker = x >= 8 && x < 40 && y >= 8 && y < 40;
-            uint32_t fill = 0xE0403020;
-            if (checker)
-                fill = (x + y) % 2 ? 0xFFFFFFFF : 0xFF000000;
-            panel[y * panelWidth + x] = border ? 0xFFD8B060 : fill;
-        }
-    interfacePanel = SprMngr.LoadSpriteFromPixels(panelWidth, panelHeight, panel.data());
+    if (std::unique_ptr<AnyFrames> art = SprMngr.LoadAnimation("panel.png", PT_ART_INTRFACE))
+        interfacePanel = art->GetSprId(0);
+    else
+        interfacePanel = DrawnPanel();
 
     HexMngr.hexOutlineSprId = MakeHexSprite(0x90E0E0E0, true);
     HexMngr.cornerMarkerSprId = MakeHexSprite(0xFFFF4040, false);
