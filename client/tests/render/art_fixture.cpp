@@ -3,8 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include <zip.h>
-
+#include "data_pack.h"
 #include "file_manager.h"
 #include "log.h"
 
@@ -27,15 +26,10 @@ void ArtTest::WriteLoose(const std::string& name, const Bytes& bytes)
 void ArtTest::AddPack(const std::string& packName, const std::map<std::string, Bytes>& entries)
 {
     std::filesystem::create_directories("data");
-    const std::string path = "data/" + packName;
-    int error = 0;
-    zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    ASSERT_NE(zip, nullptr);
-    for (const auto& [name, bytes] : entries) {
-        zip_source_t* source = zip_source_buffer(zip, bytes.data(), bytes.size(), 0);
-        ASSERT_GE(zip_file_add(zip, name.c_str(), source, ZIP_FL_OVERWRITE), 0);
-    }
-    ASSERT_EQ(zip_close(zip), 0);
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& [name, bytes] : entries)
+        files.emplace_back(name, AsText(bytes));
+    MakePack("data/" + packName, files);
     ASSERT_TRUE(FileManager::LoadDataFile("data\\" + packName));
 }
 
