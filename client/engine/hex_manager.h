@@ -117,6 +117,8 @@ public:
     // Drawing (engine/render/map_draw.cpp): the trees into the map target, then the target to
     // the current target; in map pixels (the sprite manager's map mode).
     bool DrawMap();
+    // Sprites the last DrawMap drew, over all its trees.
+    int GetDrawnSprites() const { return drawnSprites; }
     // Draws the sprites of a tree whose draw order lies in [minOrder, maxOrder], collecting
     // contours when asked; returns the number drawn.
     int DrawSprites(Sprites& tree, bool collectContours, int minOrder, int maxOrder);
@@ -156,6 +158,9 @@ private:
     int screenHexX = 0, screenHexY = 0;
     bool showHex = false;
     uint32_t lastScrollTick = 0;
+    int drawnSprites = 0;
+    // Where this frame's contours went (real pixels); empty when none did.
+    int contourL = 0, contourT = 0, contourR = 0, contourB = 0;
 
     Sprites tilesTree, mainTree, roofTree, gridTree;
     std::vector<CritterCl*> critters;

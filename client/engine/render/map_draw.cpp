@@ -3,12 +3,14 @@
 // and where contours go are the product's to decide (drossmoor/sprite_culling.h).
 #include "hex_manager.h"
 
+#include "drossmoor/options.h"
 #include "drossmoor/sprite_culling.h"
 #include "game_options.h"
 #include "render/gl_check.h"
 #include "render/sprite_manager.h"
 
 #include <algorithm>
+#include <cmath>
 
 bool HexManager::DrawMap()
 {
@@ -21,25 +23,28 @@ bool HexManager::DrawMap()
         rtMap = std::move(rt);
     }
     SprMngr.Flush();
-    SprMngr.PushRenderTarget(SprMngr.rtContours);
-    SprMngr.ClearCurrentRenderTarget(0);
-    SprMngr.PopRenderTarget();
-
+    contourL = contourT = contourR = contourB = 0;
     SprMngr.PushRenderTarget(*rtMap);
     SprMngr.ClearCurrentRenderTarget(0xFF000000);
+    drawnSprites = 0;
     if (GameOpt.ShowTile)
-        DrawSprites(tilesTree, false, 0, 255);
-    DrawSprites(mainTree, true, DRAW_ORDER_FLAT, DRAW_ORDER_FLAT_END);
-    DrawSprites(mainTree, true, DRAW_ORDER_FLAT_END + 1, DRAW_ORDER_LAST);
+        drawnSprites += DrawSprites(tilesTree, false, 0, 255);
+    drawnSprites += DrawSprites(mainTree, true, DRAW_ORDER_FLAT, DRAW_ORDER_FLAT_END);
+    drawnSprites += DrawSprites(mainTree, true, DRAW_ORDER_FLAT_END + 1, DRAW_ORDER_LAST);
     if (GameOpt.ShowRoof)
-        DrawSprites(roofTree, false, 0, 255);
+        drawnSprites += DrawSprites(roofTree, false, 0, 255);
     if (showHex)
-        DrawSprites(gridTree, false, 0, 255);
+        drawnSprites += DrawSprites(gridTree, false, 0, 255);
     SprMngr.Flush();
-    SprMngr.DrawRenderTarget(SprMngr.rtContours, true);
-    SprMngr.Flush();
+    // Only the part of the contour target that this frame's contours reached is laid over.
+    if (contourR > contourL && contourB > contourT) {
+        const Rect region{contourL, contourT, contourR, contourB};
+        SprMngr.DrawRenderTarget(SprMngr.rtContours, true, &region, &region);
+        SprMngr.Flush();
+    }
     SprMngr.PopRenderTarget();
-    SprMngr.DrawRenderTarget(*rtMap, true);
+    // The map target is opaque: copied, not blended.
+    SprMngr.DrawRenderTarget(*rtMap, false);
     return true;
 }
 
@@ -121,6 +126,20 @@ bool HexManager::CollectContour(int x, int y, const SpriteInfo* si, const Sprite
     }
     SprMngr.Flush();
     SprMngr.PushRenderTarget(SprMngr.rtContours);
+    const bool first = contourR <= contourL;
+    if (first)
+        SprMngr.ClearCurrentRenderTarget(0);
+    // The region in real pixels, one pixel wider for the rounding of the zoom.
+    const int rl = std::max(0, static_cast<int>(std::floor(left)) - 1);
+    const int rt = std::max(0, static_cast<int>(std::floor(top)) - 1);
+    const int rr = std::min(RealScreenWidth, static_cast<int>(std::ceil(right)) + 1);
+    const int rb = std::min(RealScreenHeight, static_cast<int>(std::ceil(bottom)) + 1);
+    if (rr > rl && rb > rt) {
+        contourL = first ? rl : std::min(contourL, rl);
+        contourT = first ? rt : std::min(contourT, rt);
+        contourR = first ? rr : std::max(contourR, rr);
+        contourB = first ? rb : std::max(contourB, rb);
+    }
     SprMngr.QueueQuad(si->Surface, effect, left, top, right, bottom, tl, tt, tr, tb,
                       spr.ContourColor ? spr.ContourColor : 0xFFFFFF00);
     GL(kFunc, glUseProgram( effect->Program ));

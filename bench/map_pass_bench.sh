@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# The map pass at 2560 x 1440 real pixels and UI scale 200 (native client, Mesa's software
+# renderer under Xvfb):
+#   (a) frame time of a 400 x 400 map against a 100 x 100 map with the same view (zoom 0.75,
+#       60 x 90 hexes around the middle). Goal: within 1.25x; the sprite trees hold only the
+#       view's hexes and the drawing culls, so the cost follows the view, not the map.
+#   (b) sprites drawn per second by the map pass against a minimal GL program of our own that
+#       draws the same number of quads (same size, from a texture page of the atlas's size) from
+#       one buffer with one draw call. Goal: at least 0.8. Both sides pay a frame's fixed costs
+#       besides the sprites (the sprite manager composes the frame in its screen target and
+#       copies it to the window, the map pass copies its own target), so the rate is taken from
+#       the difference between one and three passes over the same sprites in a frame: what each
+#       further sprite costs. The whole-frame rates follow for reference. The engine's batch size
+#       ("FlushVal") is 10000 there, one batch per pass as in the minimal program; the default
+#       50 is in (a).
+# Each figure is the best of ROUNDS runs of FRAMES frames.
+#   BUILD_DIR  build tree of the native preset (default build/native)
+#   ROUNDS     runs per figure (default 5)
+#   FRAMES     frames per run (default 100)
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+build=${BUILD_DIR:-build/native}
+rounds=${ROUNDS:-5}
+frames=${FRAMES:-100}
+
+[ -f "$build/CMakeCache.txt" ] || cmake --preset native -B "$build" >/dev/null
+cmake --build "$build" --target map_pass_bench >/dev/null
+program=$root/$build/client/tests/bench/map_pass_bench
+
+# Every run gets a display of its own; all of them run one after the other. A display that
+# another program took at the same moment fails the start: such a run is tried again.
+run() {
+  local line
+  for _ in 1 2 3; do
+    line=$(LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 2560x1440x24" "$program" "$@" \
+      2>/dev/null | grep -E '^(map|trees|raw) ' || true)
+    if [ -n "$line" ]; then
+      echo "$line"
+      return
+    fi
+  done
+  echo "map_pass_bench $* gave no figures" >&2
+  exit 1
+}
+# The smallest ms_per_frame of ROUNDS runs, and that run's line.
+best() {
+  local line best_line= best_ms=
+  for _ in $(seq "$rounds"); do
+    line=$(run "$@")
+    ms=$(sed -E 's/.*ms_per_frame=([0-9.]+).*/\1/' <<<"$line")
+    if [ -z "$best_ms" ] || awk "BEGIN { exit !($ms < $best_ms) }"; then
+      best_ms=$ms
+      best_line=$line
+    fi
+  done
+  echo "$best_line"
+}
+field() { sed -E "s/.*$1=([0-9.]+).*/\\1/" <<<"$2"; }
+calc() { awk "BEGIN { printf \"%.2f\", ($1) }"; }
+
+small=$(best map 100 "$frames" 50)
+large=$(best map 400 "$frames" 50)
+sprites=$(field sprites_per_frame "$large")
+trees1=$(best trees 400 "$frames" 10000 1)
+trees3=$(best trees 400 "$frames" 10000 3)
+raw1=$(best raw "$sprites" "$frames" 1)
+raw3=$(best raw "$sprites" "$frames" 3)
+printf '%s\n' "$small" "$large" "$trees1" "$trees3" "$raw1" "$raw3"
+# Sprites per second of the passes beyond the first: 2 x sprites over the extra time.
+marginal() { calc "2 * $sprites / (($(field ms_per_frame "$2") - $(field ms_per_frame "$1")) / 1000)"; }
+map_rate=$(marginal "$trees1" "$trees3")
+raw_rate=$(marginal "$raw1" "$raw3")
+echo "map 400 / map 100 frame time: $(calc "$(field ms_per_frame "$large") / $(field ms_per_frame "$small")") (goal: at most 1.25)"
+echo "sprites per second, further passes: map pass $map_rate, minimal program $raw_rate, ratio $(calc "$map_rate / $raw_rate") (goal: at least 0.8)"
+echo "sprites per second, whole frames: map pass $(field sprites_per_s "$large"), minimal program $(field sprites_per_s "$raw1"), ratio $(calc "$(field sprites_per_s "$large") / $(field sprites_per_s "$raw1")")"

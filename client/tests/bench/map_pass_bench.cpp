@@ -1,0 +1,220 @@
+// The map pass at 2560 x 1440 real pixels, UI scale 200, and a minimal GL program of our own.
+//
+//   map_pass_bench map SIDE FRAMES [FLUSH]
+//                                    a SIDE x SIDE sample map, viewed at zoom 0.75 (60 x 90
+//                                    hexes, inside even a 100 x 100 map) around its middle; each
+//                                    frame is the client's map pass and the swap; FLUSH is the
+//                                    engine's "FlushVal" (sprites per batch, default 50)
+//   map_pass_bench raw QUADS FRAMES [PASSES]
+//                                    the same window; each frame draws QUADS textured quads
+//                                    (32 x 16 at zoom 0.75) from one vertex buffer with one draw
+//                                    call, PASSES times (default 1), and swaps
+//   map_pass_bench trees SIDE FRAMES FLUSH PASSES
+//                                    as map, but each frame draws the map's sprite trees PASSES
+//                                    times into the frame, without the map target's copy: the
+//                                    difference between two PASSES values is what the sprites
+//                                    alone cost, as with raw
+// Prints one line: mode, size, frames, ms_per_frame, sprites_per_frame, sprites_per_s.
+#include "client.h"
+#include "drossmoor/options.h"
+#include "game_options.h"
+#include "hex_manager.h"
+#include "log.h"
+#include "map_file.h"
+#include "render/sprite_manager.h"
+#include "sample_map.h"
+
+#include <GL/glew.h>
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 2560, kHeight = 1440;
+
+double Now()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void Report(const char* mode, int size, int frames, double seconds, long long sprites)
+{
+    const double perFrame = seconds / frames;
+    std::printf("%s size=%d flush=%d frames=%d ms_per_frame=%.3f sprites_per_frame=%lld sprites_per_s=%.0f\n",
+                mode, size, GameOpt.FlushVal, frames, perFrame * 1000.0, sprites / frames, sprites / seconds);
+}
+
+int MapPass(int side, int frames, int flush, int passes)
+{
+    GameOpt.FlushVal = flush;
+    RealScreenWidth = kWidth;
+    RealScreenHeight = kHeight;
+    UiScale = 200;
+    GameOpt.ScreenWidth = kWidth / 2;
+    GameOpt.ScreenHeight = kHeight / 2;
+    GameOpt.VSync = false;
+    GameOpt.ScrollCheck = false;  // no fit: both maps get the same view
+    if (!SprMngr.Init())
+        return 1;
+    DAClient client;
+    MapData map = MakeSampleMap(side, side, 0, 1);
+    client.Net_OnLoadMap(map);
+    for (const MapCritter& critter : map.Critters)
+        client.Net_OnAddCritter(critter);
+    GameOpt.SpritesZoom = 0.75f;
+    client.HexMngr.ResizeView();
+    client.HexMngr.FindSetCenter(side / 2, side / 2);
+    HexManager& hex = client.HexMngr;
+    auto frame = [&]() {
+        SprMngr.BeginScene(0xFF000000);
+        SprMngr.SetUiMode(false);
+        int drawn = 0;
+        if (passes == 0) {
+            hex.DrawMap();
+            drawn = hex.GetDrawnSprites();
+        }
+        for (int p = 0; p < passes; ++p) {
+            drawn += hex.DrawSprites(hex.GetTilesTree(), false, 0, 255);
+            drawn += hex.DrawSprites(hex.GetDrawTree(), false, DRAW_ORDER_FLAT, DRAW_ORDER_LAST);
+            SprMngr.Flush();
+        }
+        SprMngr.SetUiMode(true);
+        SprMngr.EndScene();
+        return drawn;
+    };
+    for (int i = 0; i < 10; ++i)
+        frame();
+    glFinish();
+    long long sprites = 0;
+    const double start = Now();
+    for (int i = 0; i < frames; ++i)
+        sprites += frame();
+    glFinish();
+    Report(passes ? "trees" : "map", side, frames, Now() - start, sprites);
+    client.HexMngr.UnloadMap();
+    SprMngr.Finish();
+    return 0;
+}
+
+GLuint Compile(GLenum kind, const char* source)
+{
+    GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    return shader;
+}
+
+int Raw(int quads, int frames, int passes)
+{
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+        return 1;
+    SDL_Window* window = SDL_CreateWindow("raw", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL);
+    SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
+    if (!context || glewInit() != GLEW_OK)
+        return 1;
+    SDL_GL_SetSwapInterval(0);
+    glViewport(0, 0, kWidth, kHeight);
+    const char* vs = "#version 110\nattribute vec2 P; attribute vec2 T; varying vec2 t;\n"
+                     "void main() { t = T; gl_Position = vec4(P.x / 1280.0 - 1.0, 1.0 - P.y / 720.0, 0.0, 1.0); }\n";
+    const char* fs = "#version 110\nuniform sampler2D M; varying vec2 t;\n"
+                     "void main() { gl_FragColor = texture2D(M, t); }\n";
+    GLuint program = glCreateProgram();
+    glAttachShader(program, Compile(GL_VERTEX_SHADER, vs));
+    glAttachShader(program, Compile(GL_FRAGMENT_SHADER, fs));
+    glBindAttribLocation(program, 0, "P");
+    glBindAttribLocation(program, 1, "T");
+    glLinkProgram(program);
+    glUseProgram(program);
+
+    // A page as large as the sprite manager's atlas pages, the tile in its corner.
+    constexpr int page = 1024;
+    std::vector<uint32_t> pixels(static_cast<size_t>(page) * page, 0);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x)
+            pixels[static_cast<size_t>(y) * page + x] = 0xFF4F7A3A;
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, page, page, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                 pixels.data());
+    const float u = 32.0f / page, v = 16.0f / page;
+
+    // Quads of 32 x 16 real pixels scaled by 1 / 0.75, laid out in rows like the map's hexes.
+    std::vector<float> vertices;
+    std::vector<GLuint> indices;
+    const float w = 32 / 0.75f, h = 16 / 0.75f, step = 12 / 0.75f;
+    for (int i = 0; i < quads; ++i) {
+        const int col = i % 62, row = (i / 62) % 92;
+        const float x = col * w + (row % 2) * w / 2 - w, y = row * step - h;
+        const float quad[16] = {x, y, 0, 0, x + w, y, u, 0, x + w, y + h, u, v, x, y + h, 0, v};
+        vertices.insert(vertices.end(), quad, quad + 16);
+        const GLuint base = static_cast<GLuint>(i * 4);
+        const GLuint six[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
+        indices.insert(indices.end(), six, six + 6);
+    }
+    GLuint buffers[2];
+    glGenBuffers(2, buffers);
+    glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 16, nullptr);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<void*>(8));
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // Uploaded every frame, as a sprite batcher must.
+    auto frame = [&]() {
+        glClear(GL_COLOR_BUFFER_BIT);
+        for (int p = 0; p < passes; ++p) {
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)),
+                         vertices.data(), GL_STREAM_DRAW);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                         static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)), indices.data(),
+                         GL_STREAM_DRAW);
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT,
+                           nullptr);
+        }
+        SDL_GL_SwapWindow(window);
+    };
+    for (int i = 0; i < 10; ++i)
+        frame();
+    glFinish();
+    const double start = Now();
+    for (int i = 0; i < frames; ++i)
+        frame();
+    glFinish();
+    Report("raw", quads, frames, Now() - start, static_cast<long long>(quads) * frames * passes);
+    SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: %s map SIDE FRAMES [FLUSH] | raw QUADS FRAMES [PASSES] | "
+                             "trees SIDE FRAMES FLUSH PASSES\n", argv[0]);
+        return 2;
+    }
+    const int size = std::atoi(argv[2]), frames = std::atoi(argv[3]);
+    const int arg4 = argc > 4 ? std::atoi(argv[4]) : 0, arg5 = argc > 5 ? std::atoi(argv[5]) : 0;
+    if (size <= 0 || frames <= 0)
+        return 2;
+    if (std::strcmp(argv[1], "map") == 0)
+        return MapPass(size, frames, arg4 > 0 ? arg4 : 50, 0);
+    if (std::strcmp(argv[1], "trees") == 0 && arg4 > 0 && arg5 > 0)
+        return MapPass(size, frames, arg4, arg5);
+    if (std::strcmp(argv[1], "raw") == 0)
+        return Raw(size, frames, arg4 > 0 ? arg4 : 1);
+    return 2;
+}
