@@ -678,3 +678,81 @@ TEST_F(ViewTest, HexPositionsFollowTheView)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ViewTest, ScrollingMovesTheOffsetThenTheScreenHexAndStopsAtBlockers)
+{
+    SetWindow({640, 480});  // C 20, R 40
+    GameOpt.ScrollStep = 12;
+    GameOpt.ScrollDelay = 10;
+    LoadBoxMap(100, 100);
+    hex->RebuildMap(50, 50);
+    GameOpt.ScrollKeybRight = true;
+    EXPECT_TRUE(hex->Scroll(100));
+    EXPECT_EQ(hex->ScrOx, -12);      // the pictures move left
+    EXPECT_FALSE(hex->Scroll(105));  // within the scroll delay
+    EXPECT_TRUE(hex->Scroll(110));
+    EXPECT_TRUE(hex->Scroll(120));  // -36 passes a hex width of 32: one column further
+    EXPECT_EQ(hex->ScrOx, -4);
+    EXPECT_EQ(hex->GetScreenHexX(), 51);
+    EXPECT_EQ(hex->GetScreenHexY(), 50);
+    GameOpt.ScrollKeybRight = false;
+    GameOpt.ScrollMouseUp = true;  // the mouse at the top edge; rows move two at a time
+    for (uint32_t t = 200; t < 300; t += 10)
+        hex->Scroll(t);
+    EXPECT_EQ(hex->GetScreenHexY(), 40);  // 120 pixels: five times 24
+    EXPECT_EQ(hex->ScrOy, 0);
+
+    // The top-right corner cell shows hex (59, 20); a blocker one column right of it stops
+    // scrolling right, the offset goes back to 0, the other direction still scrolls.
+    GameOpt.ScrollMouseUp = false;
+    hex->RebuildMap(50, 40);
+    hex->ScrOx = 0;
+    Block(60, 20);
+    GameOpt.ScrollKeybRight = true;
+    EXPECT_FALSE(hex->Scroll(400));
+    EXPECT_EQ(hex->ScrOx, 0);
+    GameOpt.ScrollCheck = false;
+    EXPECT_TRUE(hex->Scroll(410));
+    EXPECT_EQ(hex->ScrOx, -12);
+    GameOpt.ScrollKeybRight = false;
+    GameOpt.ScrollCheck = true;
+    GameOpt.ScrollKeybLeft = true;
+    EXPECT_TRUE(hex->Scroll(420));
+    EXPECT_EQ(hex->ScrOx, 0);
+}
+
+TEST(SpriteTree, InsertionKeepsTheDrawOrderAndMarksItsSprites)
+{
+    Sprites tree;
+    bool inTree[4] = {};
+    uint32_t shown = 7;
+    tree.AddSprite(DRAW_ORDER_CRITTER, 5, 3, 0, 0, 0, 1, nullptr, nullptr, nullptr, nullptr,
+                   nullptr, &inTree[0]);
+    tree.AddSprite(DRAW_ORDER_ITEM, 9, 2, 0, 0, 0, 2, nullptr, nullptr, nullptr, nullptr, nullptr,
+                   &inTree[1]);
+    tree.SortByOrder();
+    // Same hex as the critter but a lower draw order: before it; a later row: last.
+    tree.InsertSprite(DRAW_ORDER_ITEM, 5, 3, 0, 0, 0, 3, nullptr, nullptr, nullptr, nullptr,
+                      nullptr, &inTree[2]);
+    Sprite& last = tree.InsertSprite(DRAW_ORDER_FLAT, 0, 4, 0, 10, 20, 0, &shown, nullptr, nullptr,
+                                     nullptr, nullptr, &inTree[3]);
+    ASSERT_EQ(tree.Size(), 4u);
+    EXPECT_EQ(tree[0].SprId, 2u);
+    EXPECT_EQ(tree[1].SprId, 3u);
+    EXPECT_EQ(tree[2].SprId, 1u);
+    EXPECT_EQ(&tree[3], &last);
+    EXPECT_EQ(last.Id(), 7u);  // through the pointer it was given
+    shown = 8;
+    EXPECT_EQ(tree[3].Id(), 8u);
+    for (bool flag : inTree)
+        EXPECT_TRUE(flag);
+    tree.RemoveByIdPtr(&shown);
+    EXPECT_FALSE(inTree[3]);
+    EXPECT_EQ(tree.Size(), 3u);
+    tree.Clear();
+    EXPECT_FALSE(inTree[0] || inTree[1] || inTree[2]);
+}
+
+}  // namespace

@@ -27,8 +27,9 @@ int main(int argc, char** argv)
                      MAX_MAP_SIDE);
         return 2;
     }
-    MapData map = MakeSampleMap(width, height, inset,
-                                argc > 5 ? static_cast<uint32_t>(std::strtoul(argv[5], nullptr, 10)) : 1);
+    MapData map =
+        MakeSampleMap(width, height, inset,
+                      argc > 5 ? static_cast<uint32_t>(std::strtoul(argv[5], nullptr, 10)) : 1);
     std::vector<uint8_t> bytes = EncodeMap(map);
     std::ofstream out(argv[1], std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()),

@@ -39,14 +39,17 @@ constexpr int kWidth = 2560, kHeight = 1440;
 
 double Now()
 {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 void Report(const char* mode, int size, int frames, double seconds, long long sprites)
 {
     const double perFrame = seconds / frames;
-    std::printf("%s size=%d flush=%d frames=%d ms_per_frame=%.3f sprites_per_frame=%lld sprites_per_s=%.0f\n",
-                mode, size, GameOpt.FlushVal, frames, perFrame * 1000.0, sprites / frames, sprites / seconds);
+    std::printf("%s size=%d flush=%d frames=%d ms_per_frame=%.3f sprites_per_frame=%lld "
+                "sprites_per_s=%.0f\n",
+                mode, size, GameOpt.FlushVal, frames, perFrame * 1000.0, sprites / frames,
+                sprites / seconds);
 }
 
 int MapPass(int side, int frames, int flush, int passes)
@@ -120,7 +123,8 @@ int Raw(int quads, int frames, int passes)
     SDL_GL_SetSwapInterval(0);
     glViewport(0, 0, kWidth, kHeight);
     const char* vs = "#version 110\nattribute vec2 P; attribute vec2 T; varying vec2 t;\n"
-                     "void main() { t = T; gl_Position = vec4(P.x / 1280.0 - 1.0, 1.0 - P.y / 720.0, 0.0, 1.0); }\n";
+                     "void main() { t = T; gl_Position = vec4(P.x / 1280.0 - 1.0, 1.0 - P.y / "
+                     "720.0, 0.0, 1.0); }\n";
     const char* fs = "#version 110\nuniform sampler2D M; varying vec2 t;\n"
                      "void main() { gl_FragColor = texture2D(M, t); }\n";
     GLuint program = glCreateProgram();
@@ -202,8 +206,10 @@ int Raw(int quads, int frames, int passes)
 int main(int argc, char** argv)
 {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s map SIDE FRAMES [FLUSH] | raw QUADS FRAMES [PASSES] | "
-                             "trees SIDE FRAMES FLUSH PASSES\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s map SIDE FRAMES [FLUSH] | raw QUADS FRAMES [PASSES] | "
+                     "trees SIDE FRAMES FLUSH PASSES\n",
+                     argv[0]);
         return 2;
     }
     const int size = std::atoi(argv[2]), frames = std::atoi(argv[3]);
