@@ -35,7 +35,8 @@ protected:
 
 TEST_F(ClientScripts, ListedFilesFormOneModuleAndStartRuns)
 {
-    WriteTextFile("data/scripts/client.lst", "# the client's scripts\r\n  zoom.fos \r\n\nui/hello.fos\n");
+    WriteTextFile("data/scripts/client.lst",
+                  "# the client's scripts\r\n  zoom.fos \r\n\nui/hello.fos\n");
     WriteTextFile("data/scripts/zoom.fos", "void SetBounds() { __SpritesZoomMin = 0.7; }\n");
     WriteTextFile("data/scripts/ui/hello.fos",
                   "void start() { SetBounds(); Log(\"started at \" + __ScreenWidth); }\n");

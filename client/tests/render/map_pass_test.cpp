@@ -1,5 +1,6 @@
 // The map pass at the real size, read back from GL: culling in map pixels, contours at the
 // window's edge, and entering a local map through the client's handlers.
+#include "../work_folder.h"
 #include "client.h"
 #include "critter.h"
 #include "drossmoor/options.h"
@@ -11,7 +12,6 @@
 #include "map_art.h"
 #include "map_file.h"
 #include "render_fixture.h"
-#include "../work_folder.h"
 
 namespace {
 
@@ -181,7 +181,8 @@ protected:
         map.Art = {"#FF406040", "#FFE0C040/24x44"};
         for (int y = 0; y < map.Height; ++y)
             for (int x = 0; x < map.Width; ++x) {
-                map.Tiles.push_back(MapTile{static_cast<uint16_t>(x), static_cast<uint16_t>(y), 0, 0, false, 0, 0});
+                map.Tiles.push_back(
+                    MapTile{static_cast<uint16_t>(x), static_cast<uint16_t>(y), 0, 0, false, 0, 0});
                 bool ring = ((x == 10 || x == 81) && y >= 10 && y <= 131) ||
                             ((y == 10 || y == 131) && x >= 10 && x <= 81);
                 if (ring)
@@ -222,7 +223,8 @@ TEST_F(LocalSessionTest, EnteringALocalMapFitsTheZoomOnce)
     EXPECT_GE(GameOpt.SpritesZoom, 0.55f);
     ASSERT_NE(client->HexMngr.GetChosen(), nullptr);
     EXPECT_EQ(client->HexMngr.GetCritters().size(), 2u);
-    EXPECT_FALSE(client->HexMngr.HasBlockedViewBand(ViewScreenRows() / 2 + 1, ViewScreenColumns() / 2 + 1));
+    EXPECT_FALSE(
+        client->HexMngr.HasBlockedViewBand(ViewScreenRows() / 2 + 1, ViewScreenColumns() / 2 + 1));
     // The player's critter is drawn near the middle of the real window.
     std::vector<uint32_t> pixels = DrawMapPassOf(client->HexMngr);
     EXPECT_EQ(At(pixels, 1280, 700) >> 24, 0xFFu);
