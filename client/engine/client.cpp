@@ -284,11 +284,10 @@ void DAClient::Finish()
     initialised = false;
 }
 
-// The frame art: a drawn tile for the real-size background, and the interface panel from the
-// game's art ("art\\intrface\\panel.png", sharper forms at whole UI scales) or, without it, a
-// drawn panel whose one-pixel checkerboard shows how interface pixels reach the screen.
 namespace {
 
+// The panel of a game folder without panel art: its one-pixel checkerboard shows how interface
+// pixels reach the screen.
 uint32_t DrawnPanel()
 {
     std::vector<uint32_t> panel(panelWidth * panelHeight);
@@ -306,6 +305,8 @@ uint32_t DrawnPanel()
 
 }  // namespace
 
+// The frame art: a drawn tile for the real-size background, and the interface panel from the
+// game's art ("art\\intrface\\panel.png", sharper forms at whole UI scales) or drawn.
 bool DAClient::LoadFrameArt()
 {
     std::vector<uint32_t> tile(tileSize * tileSize);
