@@ -1,7 +1,9 @@
 #include "map_art.h"
 
 #include "game_options.h"
+#include "images/frame_set.h"
 #include "log.h"
+#include "paths.h"
 #include "render/sprite_manager.h"
 
 #include <algorithm>
@@ -114,7 +116,10 @@ std::vector<uint32_t> LoadMapArt(const std::vector<std::string>& names, MapArtCa
         else if (slash != std::string::npos && ParseColor(name.substr(0, slash), color) &&
                  ParseSize(name.substr(slash + 1), w, h))
             id = MakeFigure(color, w, h);
-        else
+        else if (std::unique_ptr<AnyFrames> anim =
+                     SprMngr.LoadAnimation(name.c_str(), PT_ART_TILES))
+            id = anim->GetSprId(0);  // the set does not own its sprites
+        if (!id)
             WriteLogF("LoadMapArt", " - Art<%s> not found.\n", name.c_str());
         if (id)
             made[name] = id;

@@ -5,7 +5,8 @@
 //   "#AARRGGBB"       a hex tile of that colour, `MapHexWidth` x `MapHexHeight`, darker rim
 //   "#AARRGGBB/WxH"   a standing figure of that colour, W x H pixels (1 to 512 each)
 //   MakeHexSprite     a hex of one colour, filled or only its rim (the grid overlay)
-// Other names would be image files; the stand-in loads no image files yet and logs them.
+// Other names are image files under data\art\tiles\ (SpriteManager::LoadAnimation), the first
+// frame of each.
 #pragma once
 
 #include <cstdint>

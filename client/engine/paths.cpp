@@ -11,6 +11,7 @@ const char* GetPathTypeFolder(int pathType)
     case PT_ART_CRITTERS: return "art\\critters\\";
     case PT_ART_INTRFACE: return "art\\intrface\\";
     case PT_ART_MISC: return "art\\misc\\";
+    case PT_ART_TILES: return "art\\tiles\\";
     case PT_SERVER_SCRIPTS: return "scripts\\";
     case PT_FONTS: return "fonts\\";
     case PT_CACHE: return "cache\\";

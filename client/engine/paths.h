@@ -20,6 +20,7 @@ constexpr int PT_ROOT = 0;
 constexpr int PT_ART_CRITTERS = 3;
 constexpr int PT_ART_INTRFACE = 4;
 constexpr int PT_ART_MISC = 6;
+constexpr int PT_ART_TILES = 7;
 constexpr int PT_SERVER_SCRIPTS = 18;
 constexpr int PT_FONTS = 22;
 constexpr int PT_MAPS = 30;

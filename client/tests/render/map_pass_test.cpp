@@ -11,11 +11,14 @@
 #include "log.h"
 #include "map_art.h"
 #include "map_file.h"
+#include "render/animation3d.h"
+#include "render/png_writer.h"
 #include "render_fixture.h"
+
+#include <filesystem>
 
 namespace {
 
-constexpr uint32_t kGround = 0xFF204020;
 constexpr uint32_t kMarked = 0xFFFF00FF;
 constexpr uint32_t kOutline = 0xFFFFFF00;
 
@@ -129,6 +132,37 @@ TEST_F(MapPassTest, ContourAtTheWindowsEdge)
     }
 }
 
+// A 3D model partly past the right edge: its outline rectangle is clamped to the real window
+// (-1 .. 2561), not to the interface's 1280, so the outline left of the model is drawn.
+TEST_F(MapPassTest, ModelContourPartlyOffTheWindow)
+{
+    std::unique_ptr<Animation3d> model = Animation3d::CreateBox(48.0f);
+    ASSERT_TRUE(model);
+    const uint32_t id = SprMngr.Render3dSprite(model.get(), 1);
+    SpriteInfo* si = SprMngr.GetSpriteInfo(id);
+    ASSERT_TRUE(si && si->Anim3d);
+    LoadEmptyMap();
+    auto* crit = new CritterCl();
+    crit->Id = 1;
+    crit->HexX = 100;
+    crit->HexY = 100;
+    crit->SprId = id;
+    crit->ContourType = CONTOUR_CUSTOM;
+    crit->ContourColor = kOutline;
+    hex->AddCritter(crit);
+    int hx = 0, hy = 0;
+    ASSERT_TRUE(hex->GetHexCurrentPosition(100, 100, hx, hy));
+    const int left = 2530;
+    crit->SprOx =
+        static_cast<short>(left - (hx + GameOpt.MapHexWidth / 2 - si->Width / 2 + si->OffsX));
+    const int top = hy + GameOpt.MapHexHeight / 2 - si->Height + si->OffsY;
+    std::vector<uint32_t> pixels = DrawMapPass();
+    int outlined = 0;
+    for (int y = std::max(0, top); y < std::min(1440, top + si->Height); ++y)
+        outlined += At(pixels, left - 1, y) == kOutline;
+    EXPECT_GT(outlined, 0);
+}
+
 TEST_F(MapPassTest, GridOverlayMarksTheCornerCells)
 {
     LoadEmptyMap();
@@ -228,6 +262,35 @@ TEST_F(LocalSessionTest, EnteringALocalMapFitsTheZoomOnce)
     // The player's critter is drawn near the middle of the real window.
     std::vector<uint32_t> pixels = DrawMapPassOf(client->HexMngr);
     EXPECT_EQ(At(pixels, 1280, 700) >> 24, 0xFFu);
+}
+
+TEST_F(LocalSessionTest, MapArtFromNamesAndImageFiles)
+{
+    std::vector<uint32_t> png(12 * 7, 0xFF336699);
+    std::filesystem::create_directories("data/art/tiles/stone");
+    ASSERT_TRUE(SavePng("data/art/tiles/stone/slab.png", 12, 7, png));
+    MapArtCache cache;
+    const std::vector<std::string> names = {"#FF112233",   "#80445566/10x20", "stone/slab.png",
+                                            "missing.png", "#GG000000",       "#FF000000/0x20"};
+    std::vector<uint32_t> ids = LoadMapArt(names, cache);
+    ASSERT_EQ(ids.size(), names.size());
+    struct Size {
+        int w, h;
+    };
+    const Size sizes[] = {{GameOpt.MapHexWidth, GameOpt.MapHexHeight}, {10, 20}, {12, 7}};
+    for (int i = 0; i < 3; ++i) {
+        SpriteInfo* si = SprMngr.GetSpriteInfo(ids[i]);
+        ASSERT_TRUE(si) << names[i];
+        EXPECT_EQ(si->Width, sizes[i].w) << names[i];
+        EXPECT_EQ(si->Height, sizes[i].h) << names[i];
+    }
+    EXPECT_EQ(ids[3], 0u);
+    EXPECT_EQ(ids[4], 0u);
+    EXPECT_EQ(ids[5], 0u);
+    EXPECT_EQ(LoadMapArt({"stone/slab.png"}, cache), std::vector<uint32_t>{ids[2]});  // made once
+    std::string log = Log();
+    EXPECT_NE(log.find("LoadMapArt - Art<missing.png> not found.\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("LoadMapArt - Art<#GG000000> not found.\n"), std::string::npos);
 }
 
 TEST_F(LocalSessionTest, GlobalMapAndBadFilesDoNotFit)
