@@ -128,7 +128,8 @@ void LoadClientOptions()
     config.LoadClientConfig();
     GameOptions& o = GameOpt;
 
-    if (LowerAscii(ReadText("Language", "Language", "russ")) == "russ")
+    o.Language = ReadText("Language", "Language", "russ");
+    if (LowerAscii(o.Language) == "russ")
         SetCrashNoticeRussian();
 
     o.OpenGLDebug = ReadFlag("OpenGLDebug", 0);

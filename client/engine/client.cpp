@@ -81,6 +81,8 @@ bool DAClient::ReloadScripts()
         {"bool SwitchShowHex()", reinterpret_cast<void (*)()>(&SScriptFunc::Global_SwitchShowHex)},
         {"void ChangeZoom(int step)",
          reinterpret_cast<void (*)()>(&SScriptFunc::Global_ChangeZoom)},
+        {"string CustomCall(const string&in command, const string&in separator = \" \")",
+         reinterpret_cast<void (*)()>(&SScriptFunc::Global_CustomCall)},
     };
     struct Property {
         const char* declaration;

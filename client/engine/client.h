@@ -18,6 +18,10 @@
 //   client scripts           data\scripts\client.lst names the script files of the module
 //                            "client"; its reserved function "void start()" runs once it is
 //                            built (client/docs/scripting.md)
+//   DAClient::SScriptFunc::Global_CustomCall  "CustomCall": one script function for the
+//                            commands without one of their own (engine/custom_call.cpp)
+//   DAClient::DrawInfoPanel  the help and debug texts over the frame, in interface pixels, with
+//                            the product's information panel (engine/info_panel.cpp)
 //   ClientVersion, ProtocolVersion  the numbers of the entry's "Starting DAvuzad" line
 //
 // The entry (engine/main.cpp): command-line text, log file, singleplayer set-up,
@@ -40,7 +44,7 @@ union SDL_Event;
 struct MapCritter;
 struct MapData;
 
-constexpr uint16_t ClientVersion = 0x0107;
+constexpr uint16_t ClientVersion = 1080;  // shown as 0438
 constexpr uint16_t ProtocolVersion = 0x0031;
 
 class DAClient {
@@ -60,6 +64,32 @@ public:
     void Net_OnAddCritter(const MapCritter& data);
 
     HexManager HexMngr;
+    // What the custom calls and the help texts reach (engine/custom_call.cpp).
+    std::string Password;       // of the current login, as typed; never logged
+    bool IntVisible = true;     // the main interface is shown
+    bool IntAddMess = false;    // the additional message window is shown
+    bool DrawLookBorders = false;
+    bool DrawShootBorders = false;
+    bool RebuildLookBorders = false;  // the borders are rebuilt before they are drawn next
+    bool SingleplayerPause = false;
+    bool IsConnected = false;
+    uint32_t BytesSend = 0;     // to the game server, since the client started
+    uint32_t BytesReceive = 0;  // from the game server
+    // The game message box: its lines and, after MessBoxLayout, its place in interface pixels.
+    std::vector<std::string> MessBox;
+    int MessBoxX = 0, MessBoxY = 0, MessBoxW = 0, MessBoxH = 0;
+    void AddMess(const std::string& text);
+    void MessBoxLayout();
+    // The message box as a text file in the game folder; false when it cannot be written.
+    bool SaveLogFile();
+    // What the window shows as a PNG file in the game folder; false without a window.
+    bool SaveScreenshot();
+    void NetDisconnect();
+    // Escape's step: in the game it disconnects, elsewhere it asks the client to close.
+    void TryExit();
+    bool IsQuitRequested() const { return quitRequested; }
+
+    void DrawInfoPanel();
 
     struct SScriptFunc {
         // "void SetUserConfig(string[]& keyValues)" (drossmoor/user_config.cpp)
@@ -70,6 +100,9 @@ public:
         static bool Global_SwitchShowHex();
         // "void ChangeZoom(int step)": the engine's zoom change (+1, -1, 0 back to 1.0)
         static void Global_ChangeZoom(int step);
+        // "string CustomCall(const string&in command, const string&in separator = \" \")"
+        static std::string Global_CustomCall(const std::string& command,
+                                             const std::string& separator);
     };
 
 private:

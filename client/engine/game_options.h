@@ -56,6 +56,13 @@ struct GameOptions {
     std::string ProxyPass;
     std::string Name;
     std::string KeyboardRemap;
+    std::string Language = "russ";  // the language pack in use
+
+    // What the information panel shows (engine/info_panel.cpp).
+    uint32_t Ping = 0;  // ms, to the game server
+    uint32_t FPS = 0;   // frames drawn in the last whole second
+    uint8_t SoundVolume = 100;
+    uint8_t MusicVolume = 100;
 
     // Interface-pixel mouse position and the map view; the options do not read these.
     int MouseX = 0;

@@ -67,7 +67,7 @@ TEST(Entry, OptionsBeforeTheStartLineAndMinusOneWhenInitialisationFails)
     ASSERT_EQ(lines.size(), 5u) << ReadTextFile("DAvuzad.log");
     for (const std::string& line : lines)
         EXPECT_NE(WithoutTime(line), line) << "no time prefix: " << line;
-    EXPECT_EQ(WithoutTime(lines[0]), "Starting DAvuzad (version 0107-31)...");
+    EXPECT_EQ(WithoutTime(lines[0]), "Starting DAvuzad (version 0438-31)...");
     EXPECT_EQ(WithoutTime(lines[1]), "Engine initialization...");
     EXPECT_EQ(WithoutTime(lines[2]), "Sprite manager initialization...");
     EXPECT_EQ(WithoutTime(lines[3]).rfind("SDL Window not created, error<", 0), 0u);
@@ -92,7 +92,7 @@ TEST(Entry, RunsUntilTheWindowIsClosedAndEndsWithZero)
 
     const std::vector<std::string> lines = Lines(ReadTextFile("DAvuzad.log"));
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.front(), "Starting DAvuzad (version 0107-31)...");
+    EXPECT_EQ(lines.front(), "Starting DAvuzad (version 0438-31)...");
     EXPECT_EQ(lines.back(), "DAvuzad finished.");
     EXPECT_GT(std::filesystem::file_size("frame.png"), 0u);
 }

@@ -1,0 +1,32 @@
+#include "custom_calls.h"
+
+#include "options.h"
+
+#include <cstdio>
+
+namespace {
+
+// Scripts received the list in a fixed buffer of 4096 characters; the limit stays.
+constexpr size_t resolutionsLimit = 4095;
+
+}  // namespace
+
+std::string GraphicsModeText()
+{
+    return DrossmoorGraphics ? "1" : "0";
+}
+
+std::string ResolutionsText(const std::vector<Platform::DisplayMode>& modes)
+{
+    std::string text;
+    for (const Platform::DisplayMode& mode : modes) {
+        char entry[32];
+        std::snprintf(entry, sizeof(entry), "%d:%d;", mode.width, mode.height);
+        text += entry;
+        if (text.size() >= resolutionsLimit) {
+            text.resize(resolutionsLimit);
+            break;
+        }
+    }
+    return text;
+}

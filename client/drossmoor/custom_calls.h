@@ -1,0 +1,16 @@
+// The product's commands of the script function "CustomCall" (engine/custom_call.cpp holds the
+// function and the engine's commands).
+//
+// Glossary
+//   GraphicsModeText     "GetDrossmoorGraphics": "1" for the remastered art, "0" for the classic
+//   ResolutionsText      "GetAllResolutions": "width:height;" per display mode in the system's
+//                        order, nothing sorted or merged, cut at 4095 characters
+#pragma once
+
+#include "platform/platform.h"
+
+#include <string>
+#include <vector>
+
+std::string GraphicsModeText();
+std::string ResolutionsText(const std::vector<Platform::DisplayMode>& modes);

@@ -1,0 +1,233 @@
+// "CustomCall": the client's commands that have no script function of their own, and the engine
+// operations they reach.
+#include "client.h"
+
+#include "custom_call.h"
+#include "drossmoor/custom_calls.h"
+#include "game_options.h"
+#include "log.h"
+#include "render/sprite_manager.h"
+#include "script.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+constexpr const char* customCallName = "DAClient::SScriptFunc::Global_CustomCall";
+
+// Message box lines shown at once, without and with the additional message window.
+constexpr int messBoxLines = 6;
+constexpr int messBoxLinesAdd = 14;
+constexpr int messBoxLineHeight = 14;
+// Height of the main interface at the bottom of the screen, interface pixels.
+constexpr int mainInterfaceHeight = 100;
+
+// A file name in the game folder that no earlier save has taken: the local date and time, and
+// a counter when several saves fall into one second.
+std::string FreeSaveName(const char* prefix, const char* extension)
+{
+    std::time_t now = std::time(nullptr);
+    std::tm local = *std::localtime(&now);
+    char stamp[64];
+    std::snprintf(stamp, sizeof(stamp), "%s_%04d-%02d-%02d_%02d-%02d-%02d", prefix,
+                  local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                  local.tm_min, local.tm_sec);
+    std::string name = std::string(stamp) + extension;
+    std::error_code error;
+    for (int n = 2; std::filesystem::exists(name, error); ++n)
+        name = std::string(stamp) + "_" + std::to_string(n) + extension;
+    return name;
+}
+
+bool SetFullscreen(bool on)
+{
+    bool done = SprMngr.MainWindow &&
+                SDL_SetWindowFullscreen(SprMngr.MainWindow, on ? SDL_WINDOW_FULLSCREEN : 0) == 0;
+    if (done)
+        GameOpt.FullScr = on;
+    if (SprMngr.IsInit())
+        SprMngr.RefreshViewPort();
+    return done;
+}
+
+}  // namespace
+
+std::vector<std::string> SplitCustomCall(const std::string& command, const std::string& separator)
+{
+    if (separator.empty())
+        return {command};
+    std::vector<std::string> tokens;
+    const char delimiter = separator[0];
+    size_t begin = 0;
+    while (begin < command.size()) {
+        size_t end = command.find(delimiter, begin);
+        if (end == std::string::npos)
+            end = command.size();
+        tokens.push_back(command.substr(begin, end - begin));
+        begin = end + 1;
+    }
+    return tokens;
+}
+
+void DAClient::AddMess(const std::string& text)
+{
+    MessBox.push_back(text);
+}
+
+// The message box sits at the bottom left, above the main interface while that is shown.
+void DAClient::MessBoxLayout()
+{
+    int lines = IntAddMess ? messBoxLinesAdd : messBoxLines;
+    int bottom = GameOpt.ScreenHeight - (IntVisible ? mainInterfaceHeight : 0);
+    MessBoxW = GameOpt.ScreenWidth / 2;
+    MessBoxH = lines * messBoxLineHeight;
+    MessBoxX = 0;
+    MessBoxY = bottom - MessBoxH;
+    if (MessBoxY < 0) {
+        MessBoxH += MessBoxY;
+        MessBoxY = 0;
+    }
+}
+
+bool DAClient::SaveLogFile()
+{
+    std::string name = FreeSaveName("messbox", ".txt");
+    std::ofstream file(name, std::ios::binary);
+    for (const std::string& line : MessBox)
+        file << line << '\n';
+    file.close();
+    if (!file) {
+        WriteLogF("DAClient::SaveLogFile", " - File<%s> not written.\n", name.c_str());
+        return false;
+    }
+    WriteLog("Message box saved to<%s>.\n", name.c_str());
+    return true;
+}
+
+bool DAClient::SaveScreenshot()
+{
+    if (!SprMngr.IsInit())
+        return false;
+    return SprMngr.SaveScreenshot(FreeSaveName("screen", ".png"));
+}
+
+void DAClient::NetDisconnect()
+{
+    if (!IsConnected)
+        return;
+    WriteLog("Disconnect.\n");
+    IsConnected = false;
+}
+
+void DAClient::TryExit()
+{
+    if (IsConnected)
+        NetDisconnect();
+    else
+        quitRequested = true;
+}
+
+namespace {
+
+std::string Decimal(uint32_t count)
+{
+    return std::to_string(static_cast<int>(count));
+}
+
+using Args = std::vector<std::string>;
+
+struct CustomCommand {
+    const char* name;
+    size_t tokens;  // the command and the arguments it needs
+    std::string (*run)(DAClient& client, const Args& args);
+};
+
+// Matched in this order; "SetFullscreen" without its argument matches nothing.
+const CustomCommand customCommands[] = {
+    {"GetPassword", 1, [](DAClient& c, const Args&) { return c.Password; }},
+    {"SaveLogFile", 1,
+     [](DAClient& c, const Args&) { return std::string(c.SaveLogFile() ? "OK" : ""); }},
+    {"SaveScreenshot", 1,
+     [](DAClient& c, const Args&) { return std::string(c.SaveScreenshot() ? "OK" : ""); }},
+    {"SwitchIntVisible", 1,
+     [](DAClient& c, const Args&) {
+         c.IntVisible = !c.IntVisible;
+         c.MessBoxLayout();
+         return std::string();
+     }},
+    {"SwitchIntAddMess", 1,
+     [](DAClient& c, const Args&) {
+         c.IntAddMess = !c.IntAddMess;
+         c.MessBoxLayout();
+         return std::string();
+     }},
+    {"SetFullscreen", 2,
+     [](DAClient&, const Args& args) {
+         SetFullscreen(args[1] == "True");
+         return std::string();
+     }},
+    {"SwitchLookBorders", 1,
+     [](DAClient& c, const Args&) {
+         c.DrawLookBorders = !c.DrawLookBorders;
+         c.RebuildLookBorders = true;
+         return std::string();
+     }},
+    {"SwitchShootBorders", 1,
+     [](DAClient& c, const Args&) {
+         c.DrawShootBorders = !c.DrawShootBorders;
+         c.RebuildLookBorders = true;
+         return std::string();
+     }},
+    {"SwitchSingleplayerPause", 1,
+     [](DAClient& c, const Args&) {
+         c.SingleplayerPause = !c.SingleplayerPause;
+         return std::string();
+     }},
+    {"NetDisconnect", 1,
+     [](DAClient& c, const Args&) {
+         c.NetDisconnect();
+         return std::string();
+     }},
+    {"TryExit", 1,
+     [](DAClient& c, const Args&) {
+         c.TryExit();
+         return std::string();
+     }},
+    {"Version", 1,
+     [](DAClient&, const Args&) {
+         char text[8];
+         std::snprintf(text, sizeof(text), "%04X", ClientVersion);
+         return std::string(text);
+     }},
+    {"BytesSend", 1, [](DAClient& c, const Args&) { return Decimal(c.BytesSend); }},
+    {"BytesReceive", 1, [](DAClient& c, const Args&) { return Decimal(c.BytesReceive); }},
+    {"GetLanguage", 1, [](DAClient&, const Args&) { return GameOpt.Language; }},
+    {"GetDrossmoorGraphics", 1, [](DAClient&, const Args&) { return GraphicsModeText(); }},
+    {"GetAllResolutions", 1,
+     [](DAClient&, const Args&) { return ResolutionsText(Platform::ListDisplayModes()); }},
+};
+
+}  // namespace
+
+std::string DAClient::SScriptFunc::Global_CustomCall(const std::string& command,
+                                                     const std::string& separator)
+{
+    std::vector<std::string> args = SplitCustomCall(command, separator);
+    if (args.empty()) {
+        Script::RaiseError(customCallName, "Empty custom call command.");
+        return "";
+    }
+    // Scripts run only inside the client; without one there is nothing to act on.
+    if (!Self)
+        return "";
+    for (const CustomCommand& c : customCommands)
+        if (args[0] == c.name && args.size() >= c.tokens)
+            return c.run(*Self, args);
+    Script::RaiseError(customCallName, "Invalid custom call command.");
+    return "";
+}
