@@ -166,6 +166,18 @@ const CustomCommand customCommands[] = {
          c.MessBoxLayout();
          return std::string();
      }},
+    {"SwitchShowTrack", 1,
+     [](DAClient& c, const Args&) {
+         c.HexMngr.SwitchShowTrack();
+         c.HexMngr.RebuildMap(c.HexMngr.GetScreenHexX(), c.HexMngr.GetScreenHexY());
+         return std::string();
+     }},
+    {"SwitchShowHex", 1,
+     [](DAClient& c, const Args&) {
+         c.HexMngr.SwitchShowHex();
+         c.HexMngr.RebuildMap(c.HexMngr.GetScreenHexX(), c.HexMngr.GetScreenHexY());
+         return std::string();
+     }},
     {"SetFullscreen", 2,
      [](DAClient&, const Args& args) {
          SetFullscreen(args[1] == "True");
@@ -188,6 +200,8 @@ const CustomCommand customCommands[] = {
          c.SingleplayerPause = !c.SingleplayerPause;
          return std::string();
      }},
+    // The hex cursor follows the mouse in real pixels once the client tracks them.
+    {"SetCursorPos", 1, [](DAClient&, const Args&) { return std::string(); }},
     {"NetDisconnect", 1,
      [](DAClient& c, const Args&) {
          c.NetDisconnect();

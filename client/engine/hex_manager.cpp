@@ -361,6 +361,15 @@ bool HexManager::GetHexCurrentPosition(uint16_t hx, uint16_t hy, int& x, int& y)
     return true;
 }
 
+bool HexManager::SwitchShowTrack()
+{
+    showTrack = !showTrack;
+    if (!showTrack)
+        for (Field& field : hexField)
+            field.Track = 0;
+    return showTrack;
+}
+
 bool HexManager::SwitchShowHex()
 {
     showHex = !showHex;

@@ -51,6 +51,7 @@ struct Field {
     uint8_t ScrollBlock = 0;
     CritterCl* Crit = nullptr;
     std::vector<ItemCl*> Items;
+    uint8_t Track = 0;  // a path-track mark, kept while the track display is on
 };
 
 struct ViewField {
@@ -104,6 +105,9 @@ public:
     void ProcessHexBorders(int w, int h);
     bool SwitchShowHex();
     bool IsShowHex() const { return showHex; }
+    // The path-track display; turning it off clears the marks.
+    bool SwitchShowTrack();
+    bool IsShowTrack() const { return showTrack; }
 
     // Critters and items.
     void AddCritter(CritterCl* crit);
@@ -157,6 +161,7 @@ private:
     int hTop = 3, hBottom = 5, wLeft = 2, wRight = 2;
     int screenHexX = 0, screenHexY = 0;
     bool showHex = false;
+    bool showTrack = false;
     uint32_t lastScrollTick = 0;
     int drawnSprites = 0;
     // Where this frame's contours went (real pixels); empty when none did.

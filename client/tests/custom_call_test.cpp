@@ -5,6 +5,7 @@
 #include "drossmoor/custom_calls.h"
 #include "game_options.h"
 #include "log.h"
+#include "map_file.h"
 #include "options.h"
 #include "script.h"
 #include "work_folder.h"
@@ -138,6 +139,30 @@ TEST_F(CustomCallScript, SwitchesToggleTheirFlags)
     EXPECT_FALSE(client.SingleplayerPause);
     EXPECT_EQ(client.MessBoxY + client.MessBoxH, 620);
     EXPECT_GT(client.MessBoxH, 6 * 14);
+}
+
+TEST_F(CustomCallScript, MapDisplaysSwitchAndRebuildTheMap)
+{
+    MapData map;
+    map.Width = 40;
+    map.Height = 40;
+    ASSERT_TRUE(client.HexMngr.LoadMap(map, {}));
+    client.HexMngr.ResizeView();
+    client.HexMngr.hexOutlineSprId = 1;
+    client.HexMngr.cornerMarkerSprId = 1;
+    client.HexMngr.FindSetCenter(20, 20);
+    ASSERT_EQ(client.HexMngr.GetGridTree().Size(), 0u);
+
+    Run("CustomCall(\"SwitchShowHex\"); CustomCall(\"SwitchShowTrack\");");
+    EXPECT_TRUE(client.HexMngr.IsShowHex());
+    EXPECT_TRUE(client.HexMngr.IsShowTrack());
+    EXPECT_GT(client.HexMngr.GetGridTree().Size(), 0u) << "the map was rebuilt with the grid";
+
+    client.HexMngr.GetField(3, 4).Track = 1;
+    Run("CustomCall(\"SwitchShowTrack\"); CustomCall(\"SwitchShowHex\");");
+    EXPECT_FALSE(client.HexMngr.IsShowTrack());
+    EXPECT_EQ(client.HexMngr.GetField(3, 4).Track, 0) << "turning the track off clears its marks";
+    EXPECT_EQ(client.HexMngr.GetGridTree().Size(), 0u);
 }
 
 TEST_F(CustomCallScript, TryExitDisconnectsFirstThenCloses)
