@@ -3,6 +3,7 @@
 #include "command_line.h"
 #include "critter.h"
 #include "drossmoor/view_geometry.h"
+#include "drossmoor/info_panel.h"
 #include "file_manager.h"
 #include "frame_limiter.h"
 #include "game_options.h"
@@ -244,6 +245,7 @@ bool DAClient::MainLoop()
         HexMngr.Scroll(SDL_GetTicks());
     }
     DrawFrame();
+    CountFrame(SDL_GetTicks());
     if (uint32_t sleep = FrameSleepMs(GameOpt.FixedFPS, GameOpt.VSync, SDL_GetTicks() - frameStart))
         SDL_Delay(sleep);
     return true;
@@ -270,6 +272,18 @@ void DAClient::UpdateScrolling(const SDL_Event& event)
         break;
     }
     default: break;
+    }
+}
+
+// `GameOpt.FPS`: the frames of the last whole second.
+void DAClient::CountFrame(uint32_t tick)
+{
+    if (!fpsFrames++)
+        fpsStart = tick;
+    if (tick - fpsStart >= 1000) {
+        GameOpt.FPS = (fpsFrames - 1) * 1000 / (tick - fpsStart);
+        fpsFrames = 1;
+        fpsStart = tick;
     }
 }
 
@@ -328,11 +342,18 @@ bool DAClient::LoadFrameArt()
     HexMngr.hexOutlineSprId = MakeHexSprite(0x90E0E0E0, true);
     HexMngr.cornerMarkerSprId = MakeHexSprite(0xFFFF4040, false);
 
+    // Font 0 draws the frame's texts, font 8 the help texts; both from the one file.
     FileManager font;
-    if (!SprMngr.GetFont(0) && !(font.LoadFile(fontFile, PT_FONTS) &&
-                                 SprMngr.LoadFontTTF(0, fontFile, font.GetData(), 11)))
-        WriteLog("Font<%s%s> not loaded, the frame shows no text.\n", GetPathTypeFolder(PT_FONTS),
-                 fontFile);
+    for (int index : {0, InfoPanelFont}) {
+        if (SprMngr.GetFont(index))
+            continue;
+        bool read = !font.GetData().empty() || font.LoadFile(fontFile, PT_FONTS);
+        if (!read || !SprMngr.LoadFontTTF(index, fontFile, font.GetData(), 11)) {
+            WriteLog("Font<%s%s> not loaded, the frame shows no text.\n",
+                     GetPathTypeFolder(PT_FONTS), fontFile);
+            break;
+        }
+    }
     return backgroundTile && interfacePanel;
 }
 
@@ -362,5 +383,6 @@ void DAClient::DrawFrame()
                       GameOpt.ScreenHeight);
     SprMngr.DrawStr(Rect{52, 16, 10 + panelWidth - 4, 10 + panelHeight - 4}, text, 0, 0xFFFFFFFF,
                     0);
+    DrawInfoPanel();
     SprMngr.EndScene();
 }

@@ -111,11 +111,14 @@ private:
     void RunReservedFunction(const char* declaration);
     void UpdateScrolling(const SDL_Event& event);
     void DrawFrame();
+    void CountFrame(uint32_t tick);
 
     bool initialised = false;
     uint32_t backgroundTile = 0;
     uint32_t interfacePanel = 0;
     bool quitRequested = false;
+    uint32_t fpsFrames = 0;
+    uint32_t fpsStart = 0;
     bool mouseSeen = false;
     AngelScript::asIScriptModule* clientModule = nullptr;
     MapArtCache mapArt;

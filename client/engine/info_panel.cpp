@@ -1,0 +1,23 @@
+// The help and debug texts drawn over the frame, in interface pixels.
+#include "client.h"
+
+#include "drossmoor/info_panel.h"
+#include "game_options.h"
+#include "render/sprite_manager.h"
+
+#include <cstdio>
+
+void DAClient::DrawInfoPanel()
+{
+    // The help texts belong to the game screen: none before the player's critter exists.
+    if (!GameOpt.HelpInfo || !HexMngr.GetChosen())
+        return;
+    if (GameOpt.DebugInfo) {
+        char text[128];
+        std::snprintf(text, sizeof(text), "cur_x<%d>, cur_y<%d>\nzoom<%.2f>", GameOpt.MouseX,
+                      GameOpt.MouseY, static_cast<double>(GameOpt.SpritesZoom));
+        SprMngr.DrawStr(Rect{250, 5, GameOpt.ScreenWidth, GameOpt.ScreenHeight}, text, 0,
+                        0xFFFFFFFF, 0);
+    }
+    DrawInfoPanelBlock(BytesSend, BytesReceive);
+}

@@ -1,0 +1,132 @@
+// The help texts over a real frame read back from the window: the information panel in
+// interface pixels at (10, 10), only once the player's critter is on the map; and the custom
+// calls that need a window (full screen, screenshot).
+#include "render_fixture.h"
+
+#include "../work_folder.h"
+#include "client.h"
+#include "critter.h"
+#include "game_options.h"
+#include "map_file.h"
+#include "script.h"
+
+#include <filesystem>
+
+namespace {
+
+constexpr uint32_t panelGrey = 0xFFBBBBBB;
+
+class HelpTexts : public RenderTest {
+protected:
+    void Start(Screen screen, bool chosen)
+    {
+        std::filesystem::create_directories("data/fonts");
+        std::filesystem::copy_file(kShippedFont, "data/fonts/DejaVuSans.ttf");
+        Open(screen);
+        Self = &client;
+        ASSERT_TRUE(client.Init());
+        MapData map;
+        map.Width = 30;
+        map.Height = 30;
+        ASSERT_TRUE(client.HexMngr.LoadMap(map, {}));
+        auto* crit = new CritterCl();
+        crit->Id = 1;
+        crit->HexX = crit->HexY = 15;
+        crit->Flags = chosen ? FCRIT_CHOSEN | FCRIT_PLAYER : 0;
+        client.HexMngr.AddCritter(crit);
+    }
+    Rect DrawnGrey()
+    {
+        EXPECT_TRUE(client.MainLoop());
+        std::vector<uint32_t> pixels;
+        int w = 0, h = 0;
+        EXPECT_TRUE(SprMngr.ReadWindowPixels(pixels, w, h));
+        return Extent(pixels, w, panelGrey);
+    }
+    void TearDown() override
+    {
+        client.Finish();
+        RenderTest::TearDown();
+    }
+    ScopedWorkFolder folder;
+    DAClient client;
+};
+
+struct PanelPlace {
+    const char* name;
+    Screen screen;
+    int corner;  // (10, 10) in real pixels
+};
+
+void PrintTo(const PanelPlace& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PanelPlaces : public HelpTexts, public ::testing::WithParamInterface<PanelPlace> {};
+
+TEST_P(PanelPlaces, StartsAtTenTenInterfacePixels)
+{
+    const PanelPlace& c = GetParam();
+    Start(c.screen, true);
+    GameOpt.HelpInfo = true;
+    Rect grey = DrawnGrey();
+    // The first glyph's ink starts a few pixels right of and below the text's corner.
+    EXPECT_GE(grey.L, c.corner);
+    EXPECT_LE(grey.L, c.corner + c.corner / 2);
+    EXPECT_GE(grey.T, c.corner);
+    EXPECT_LE(grey.T, c.corner * 2);
+    // Seventeen lines: the block reaches far down, the longest line is short.
+    EXPECT_GT(grey.H(), 14 * c.corner);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, PanelPlaces,
+                         ::testing::Values(PanelPlace{"Scale100", {800, 600, 100}, 10},
+                                           PanelPlace{"Scale200", {1600, 1200, 200}, 20}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HelpTexts, NoPanelBeforeThePlayersCritterExists)
+{
+    Start({800, 600, 100}, false);
+    GameOpt.HelpInfo = true;
+    EXPECT_EQ(DrawnGrey(), Rect{});
+}
+
+TEST_F(HelpTexts, NoPanelWithoutHelpInfo)
+{
+    Start({800, 600, 100}, true);
+    EXPECT_EQ(DrawnGrey(), Rect{});
+}
+
+TEST_F(HelpTexts, ScreenshotIsAFileInTheGameFolder)
+{
+    Start({800, 600, 100}, true);
+    ASSERT_TRUE(client.MainLoop());
+    EXPECT_EQ(DAClient::SScriptFunc::Global_CustomCall("SaveScreenshot", " "), "OK");
+    int pngs = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        if (entry.path().extension() == ".png") {
+            ++pngs;
+            EXPECT_EQ(ReadFile(entry.path().string()).substr(1, 3), "PNG");
+        }
+    EXPECT_EQ(pngs, 1);
+}
+
+TEST_F(HelpTexts, SetFullscreenSwitchesOnlyForTrue)
+{
+    Start({800, 600, 100}, true);
+    const char* windowed[] = {"SetFullscreen true", "SetFullscreen 1", "SetFullscreen False"};
+    for (const char* call : windowed) {
+        GameOpt.FullScr = true;
+        DAClient::SScriptFunc::Global_CustomCall(call, " ");
+        EXPECT_FALSE(GameOpt.FullScr) << call;
+    }
+    DAClient::SScriptFunc::Global_CustomCall("SetFullscreen True", " ");
+    EXPECT_TRUE(GameOpt.FullScr);
+    DAClient::SScriptFunc::Global_CustomCall("SetFullscreen", " ");
+    EXPECT_TRUE(GameOpt.FullScr) << "the command alone changes nothing";
+    EXPECT_EQ(Script::GetLastError(), "Invalid custom call command.");
+    DAClient::SScriptFunc::Global_CustomCall("SetFullscreen False", " ");
+}
+
+}  // namespace
