@@ -1,4 +1,4 @@
-// "CustomCall" as the game's scripts see it: the splitting, the commands in their order, the two
+// "CustomCall" as the game's client scripts in the game folder see it: the splitting, the commands in their order, the two
 // errors logged the engine's way while the script goes on.
 #include "client.h"
 #include "custom_call.h"
@@ -25,20 +25,21 @@ protected:
     {
         Self = &client;
         ASSERT_TRUE(LogToFile("client.log"));
-        ASSERT_TRUE(client.ReloadScripts());
     }
     void TearDown() override { LogFinish(); }
 
-    // Runs `body` inside "void main()" of a script module; its global "string result" is returned.
+    // Ships `body` as the game's client script "start" and runs it as the client loads its
+    // scripts; the script's global "string result" is returned.
     std::string Run(const std::string& body)
     {
-        asIScriptModule* module =
-            Script::BuildModule("test", "string result;\nvoid main() {\n" + body + "\n}\n");
-        if (!module) {
-            ADD_FAILURE() << "does not compile: " << body;
+        WriteTextFile("data/scripts/client.lst", "calls.fos\n");
+        WriteTextFile("data/scripts/calls.fos",
+                      "string result;\nvoid start() {\n" + body + "\n}\n");
+        if (!client.ReloadScripts()) {
+            ADD_FAILURE() << "does not load: " << body;
             return "";
         }
-        EXPECT_TRUE(Script::RunFunction(module, "void main()"));
+        asIScriptModule* module = Script::GetEngine()->GetModule("client");
         int index = module->GetGlobalVarIndexByName("result");
         return *static_cast<std::string*>(module->GetAddressOfGlobalVar(index));
     }
@@ -113,7 +114,7 @@ TEST_F(CustomCallScript, ErrorIsLoggedUnderTheEngineNameWithTheScriptsPlace)
 {
     Run("result = CustomCall(\"Teleport\");");
     EXPECT_NE(Log().find("DAClient::SScriptFunc::Global_CustomCall - Script error<Invalid custom "
-                         "call command.>, module<test>, function<void main()>, line<3>.\n"),
+                         "call command.>, module<client>, function<void start()>, line<3>.\n"),
               std::string::npos);
 }
 
