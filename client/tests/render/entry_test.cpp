@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "../work_folder.h"
+#include "critter.h"
+#include "map_file.h"
 
 namespace {
 
@@ -93,6 +95,52 @@ TEST(Entry, RunsUntilTheWindowIsClosedAndEndsWithZero)
     const std::vector<std::string> lines = Lines(ReadTextFile("DAvuzad.log"));
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), "Starting DAvuzad (version 0438-31)...");
+    EXPECT_EQ(lines.back(), "DAvuzad finished.");
+    EXPECT_GT(std::filesystem::file_size("frame.png"), 0u);
+}
+
+// "-LocalMap" enters a map file of the game folder without a server: the load, the fit of the
+// zoom on the 2560 x 1440 window, then the frame.
+TEST(Entry, LocalMapIsEnteredAndTheZoomFitted)
+{
+    ScopedWorkFolder folder;
+    WriteTextFile("DAvuzad.cfg", "ScreenWidth = 2560\nScreenHeight = 1440\nUiScale = 200\n");
+    MapData map;
+    map.MapId = 4;
+    map.Width = 90;
+    map.Height = 140;
+    map.Art = {"#FF406040"};
+    for (uint16_t y = 0; y < map.Height; ++y)
+        for (uint16_t x = 0; x < map.Width; ++x) {
+            map.Tiles.push_back(MapTile{x, y, 0, 0, false, 0, 0});
+            bool ring = ((x == 10 || x == 79) && y >= 10 && y <= 129) ||
+                        ((y == 10 || y == 129) && x >= 10 && x <= 79);
+            if (ring)
+                map.Blockers.push_back(static_cast<uint32_t>(y) * map.Width + x);
+        }
+    MapCritter player;
+    player.Id = 1;
+    player.X = 45;
+    player.Y = 70;
+    player.Flags = FCRIT_CHOSEN | FCRIT_PLAYER;
+    map.Critters = {player};
+    const std::vector<uint8_t> bytes = EncodeMap(map);
+    WriteTextFile("data/maps/town.dmap", std::string(bytes.begin(), bytes.end()));
+    EXPECT_EQ(RunClient({"-LocalMap", "town", "-DemoScreenshot", "frame.png"}), 0);
+
+    const std::vector<std::string> lines = Lines(ReadTextFile("DAvuzad.log"));
+    auto at = [&](const std::string& prefix) {
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].rfind(prefix, 0) == 0)
+                return static_cast<int>(i);
+        return -1;
+    };
+    const int complete = at("Engine initialization complete.");
+    const int change = at("Change map...");
+    const int fit = at("Zoom fit on map entry: 0.");
+    ASSERT_GE(complete, 0) << ReadTextFile("DAvuzad.log");
+    EXPECT_GT(change, complete);
+    EXPECT_GT(fit, change) << ReadTextFile("DAvuzad.log");
     EXPECT_EQ(lines.back(), "DAvuzad finished.");
     EXPECT_GT(std::filesystem::file_size("frame.png"), 0u);
 }
