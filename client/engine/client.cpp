@@ -2,8 +2,8 @@
 
 #include "command_line.h"
 #include "critter.h"
-#include "drossmoor/view_geometry.h"
 #include "drossmoor/info_panel.h"
+#include "drossmoor/view_geometry.h"
 #include "file_manager.h"
 #include "frame_limiter.h"
 #include "game_options.h"
@@ -79,9 +79,6 @@ bool DAClient::ReloadScripts()
         {"void SetUserConfig(string[]& keyValues)",
          reinterpret_cast<void (*)()>(&SScriptFunc::Global_SetUserConfig)},
         {"void Log(const string&in text)", reinterpret_cast<void (*)()>(&SScriptFunc::Global_Log)},
-        {"bool SwitchShowHex()", reinterpret_cast<void (*)()>(&SScriptFunc::Global_SwitchShowHex)},
-        {"void ChangeZoom(int step)",
-         reinterpret_cast<void (*)()>(&SScriptFunc::Global_ChangeZoom)},
         {"string CustomCall(const string&in command, const string&in separator = \" \")",
          reinterpret_cast<void (*)()>(&SScriptFunc::Global_CustomCall)},
     };
@@ -204,21 +201,6 @@ void DAClient::Net_OnAddCritter(const MapCritter& data)
 void DAClient::SScriptFunc::Global_Log(const std::string& text)
 {
     WriteLog("Script: %s\n", text.c_str());
-}
-
-bool DAClient::SScriptFunc::Global_SwitchShowHex()
-{
-    if (!Self)
-        return false;
-    bool on = Self->HexMngr.SwitchShowHex();
-    Self->HexMngr.RebuildMap(Self->HexMngr.GetScreenHexX(), Self->HexMngr.GetScreenHexY());
-    return on;
-}
-
-void DAClient::SScriptFunc::Global_ChangeZoom(int step)
-{
-    if (Self)
-        Self->HexMngr.ChangeZoom(step);
 }
 
 bool DAClient::MainLoop()

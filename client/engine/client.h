@@ -65,9 +65,9 @@ public:
 
     HexManager HexMngr;
     // What the custom calls and the help texts reach (engine/custom_call.cpp).
-    std::string Password;       // of the current login, as typed; never logged
-    bool IntVisible = true;     // the main interface is shown
-    bool IntAddMess = false;    // the additional message window is shown
+    std::string Password;     // of the current login, as typed; never logged
+    bool IntVisible = true;   // the main interface is shown
+    bool IntAddMess = false;  // the additional message window is shown
     bool DrawLookBorders = false;
     bool DrawShootBorders = false;
     bool RebuildLookBorders = false;  // the borders are rebuilt before they are drawn next
@@ -96,10 +96,6 @@ public:
         static void Global_SetUserConfig(AngelScript::CScriptArray& keyValues);
         // "void Log(const string&in text)"
         static void Global_Log(const std::string& text);
-        // "bool SwitchShowHex()": the hex grid overlay on or off; true when now on
-        static bool Global_SwitchShowHex();
-        // "void ChangeZoom(int step)": the engine's zoom change (+1, -1, 0 back to 1.0)
-        static void Global_ChangeZoom(int step);
         // "string CustomCall(const string&in command, const string&in separator = \" \")"
         static std::string Global_CustomCall(const std::string& command,
                                              const std::string& separator);
