@@ -105,6 +105,7 @@ bool DAClient::ReloadScripts()
     for (const Property& property : properties)
         if (!Script::RegisterGlobalProperty(property.declaration, property.pointer))
             ++errors;
+    errors += RegisterMapScripts();
     if (errors) {
         WriteLog("Bind fail, errors<%d>.\n", errors);
         return false;

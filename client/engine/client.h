@@ -91,6 +91,11 @@ public:
 
     void DrawInfoPanel();
 
+    // The map's script interface (engine/script_map.cpp); returns the registration errors.
+    int RegisterMapScripts();
+    // The critter's name text over its head in real pixels; false when no name is shown.
+    bool GetNameTextInfo(const CritterCl& crit, int& x, int& y, int& w, int& h, int& lines);
+
     struct SScriptFunc {
         // "void SetUserConfig(string[]& keyValues)" (drossmoor/user_config.cpp)
         static void Global_SetUserConfig(AngelScript::CScriptArray& keyValues);
@@ -99,6 +104,12 @@ public:
         // "string CustomCall(const string&in command, const string&in separator = \" \")"
         static std::string Global_CustomCall(const std::string& command,
                                              const std::string& separator);
+        // "bool GetHexPos(uint16 hx, uint16 hy, int&out x, int&out y)": interface pixels
+        static bool Global_GetHexPos(uint16_t hx, uint16_t hy, int& x, int& y);
+        // CritterCl's "void GetNameTextInfo(bool&out nameVisible, int&out x, ..., int&out
+        // lines)": the name's rectangle in interface pixels
+        static void Crit_GetNameTextInfo(CritterCl* crit, bool& nameVisible, int& x, int& y,
+                                         int& w, int& h, int& lines);
     };
 
 private:

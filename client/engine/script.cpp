@@ -167,6 +167,13 @@ void RaiseError(const char* engineFunctionName, const std::string& message)
         WriteLogF(engineFunctionName, " - Script error<%s>.\n", message.c_str());
 }
 
+void RaiseException(const char* engineFunctionName, const std::string& message)
+{
+    WriteLogF(engineFunctionName, " - Script exception<%s>.\n", message.c_str());
+    if (asIScriptContext* context = asGetActiveContext())
+        context->SetException(message.c_str());
+}
+
 const std::string& GetLastError()
 {
     return lastError;

@@ -13,6 +13,8 @@
 //   Script::RaiseError             the engine's way with a script function's failure: stores the
 //                                  message as the last script-error text and logs it under the
 //                                  function's engine name (with the calling script's place)
+//   Script::RaiseException         a script function's refusal that ends the calling script: the
+//                                  context's exception, logged under the function's engine name
 //   Script::GetLastError           the last script-error text
 //   Script::SetScriptPathType      the path type of compiled scripts and plug-ins (18 at start)
 #pragma once
@@ -51,6 +53,8 @@ bool RegisterGlobalProperty(const char* declaration, void* pointer);
 bool RunFunction(AngelScript::asIScriptModule* module, const char* declaration);
 
 void RaiseError(const char* engineFunctionName, const std::string& message);
+// Ends the calling script with an exception, logged under the function's engine name.
+void RaiseException(const char* engineFunctionName, const std::string& message);
 const std::string& GetLastError();
 
 void SetScriptPathType(int pathType);

@@ -6,6 +6,7 @@
 #include "../work_folder.h"
 #include "client.h"
 #include "critter.h"
+#include "drossmoor/script_coords.h"
 #include "game_options.h"
 #include "map_file.h"
 #include "script.h"
@@ -33,7 +34,10 @@ protected:
         crit->Id = 1;
         crit->HexX = crit->HexY = 15;
         crit->Flags = chosen ? FCRIT_CHOSEN | FCRIT_PLAYER : 0;
+        crit->Name = "Wanderer of the wastes";
         client.HexMngr.AddCritter(crit);
+        client.HexMngr.ResizeView();
+        client.HexMngr.FindSetCenter(15, 15);
     }
     Rect DrawnGrey()
     {
@@ -96,6 +100,28 @@ TEST_F(HelpTexts, NoPanelWithoutHelpInfo)
 {
     Start({800, 600, 100}, true);
     EXPECT_EQ(DrawnGrey(), Rect{});
+}
+
+// The name's rectangle, measured with the client's font, reaches scripts with x and w (and y
+// and h) each converted on its own.
+TEST_F(HelpTexts, NameRectangleReachesScriptsInInterfacePixels)
+{
+    Start({1920, 1080, 150}, true);
+    CritterCl* crit = client.HexMngr.GetChosen();
+    int x, y, w, h, lines;
+    ASSERT_TRUE(client.GetNameTextInfo(*crit, x, y, w, h, lines));
+    ASSERT_GT(w, 30);
+    ASSERT_GT(h, 5);
+    EXPECT_EQ(lines, 1);
+    bool visible = false;
+    int sx, sy, sw, sh, sl;
+    DAClient::SScriptFunc::Crit_GetNameTextInfo(crit, visible, sx, sy, sw, sh, sl);
+    EXPECT_TRUE(visible);
+    EXPECT_EQ(sx, x * 2 / 3);
+    EXPECT_EQ(sy, y * 2 / 3);
+    EXPECT_EQ(sw, w * 2 / 3);
+    EXPECT_EQ(sh, h * 2 / 3);
+    EXPECT_EQ(sl, 1);
 }
 
 TEST_F(HelpTexts, ScreenshotIsAFileInTheGameFolder)

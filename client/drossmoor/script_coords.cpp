@@ -1,0 +1,52 @@
+#include "script_coords.h"
+
+#include "game_options.h"
+#include "hex_manager.h"
+#include "options.h"
+
+namespace {
+
+int Scale(int value, int multiplier, int divisor)
+{
+    return static_cast<int>(static_cast<double>(value) * multiplier / divisor);
+}
+
+}  // namespace
+
+int RealToInterfaceX(int x)
+{
+    return Scale(x, GameOpt.ScreenWidth, RealScreenWidth);
+}
+
+int RealToInterfaceY(int y)
+{
+    return Scale(y, GameOpt.ScreenHeight, RealScreenHeight);
+}
+
+int InterfaceToRealX(int x)
+{
+    return Scale(x, RealScreenWidth, GameOpt.ScreenWidth);
+}
+
+int InterfaceToRealY(int y)
+{
+    return Scale(y, RealScreenHeight, GameOpt.ScreenHeight);
+}
+
+bool ScriptHexPos(const HexManager& hex, uint16_t hx, uint16_t hy, int& x, int& y)
+{
+    x = 0;
+    y = 0;
+    if (!hex.IsMapLoaded() || hx >= hex.GetMaxHexX() || hy >= hex.GetMaxHexY())
+        return false;
+    int mapX = 0, mapY = 0;
+    if (!hex.GetHexCurrentPosition(hx, hy, mapX, mapY))
+        return false;
+    // The hex's centre: half the hex height, not the row height.
+    mapX += GameOpt.MapHexWidth / 2 + hex.ScrOx;
+    mapY += GameOpt.MapHexHeight / 2 + hex.ScrOy;
+    const double zoom = GameOpt.SpritesZoom;
+    x = RealToInterfaceX(static_cast<int>(mapX / zoom));
+    y = RealToInterfaceY(static_cast<int>(mapY / zoom));
+    return true;
+}

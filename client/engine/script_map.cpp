@@ -1,0 +1,175 @@
+// The map's script interface: the critter and item types and the functions that pass screen
+// points between the scripts (interface pixels) and the hex map (real pixels).
+#include "client.h"
+
+#include "critter.h"
+#include "drossmoor/script_coords.h"
+#include "game_options.h"
+#include "item.h"
+#include "log.h"
+#include "render/sprite_manager.h"
+#include "script.h"
+
+#include <angelscript.h>
+
+using namespace AngelScript;
+
+namespace {
+
+// A name is laid out in a box this large (map pixels), bottom-centred over the critter's head.
+constexpr int nameBoxWidth = 200;
+constexpr int nameBoxHeight = 40;
+
+template <typename T>
+void AddRef(T* object)
+{
+    object->AddRef();
+}
+
+template <typename T>
+void Release(T* object)
+{
+    object->Release();
+}
+
+template <typename T>
+uint32_t GetId(const T* object)
+{
+    return object->Id;
+}
+
+template <typename T>
+uint16_t GetHexX(const T* object)
+{
+    return object->HexX;
+}
+
+template <typename T>
+uint16_t GetHexY(const T* object)
+{
+    return object->HexY;
+}
+
+template <typename T>
+bool GetIsNotValid(const T* object)
+{
+    return object->IsNotValid;
+}
+
+template <typename T>
+int RegisterObject(asIScriptEngine* engine, const char* type)
+{
+    int errors = 0;
+    auto check = [&errors, type](int result, const char* what) {
+        if (result < 0) {
+            ++errors;
+            WriteLogF("DAClient::RegisterMapScripts", " - Register<%s %s> fail, error<%d>.\n", type,
+                      what, result);
+        }
+    };
+    check(engine->RegisterObjectType(type, 0, asOBJ_REF), "type");
+    check(engine->RegisterObjectBehaviour(type, asBEHAVE_ADDREF, "void f()", asFUNCTION(AddRef<T>),
+                                          asCALL_CDECL_OBJFIRST),
+          "addref");
+    check(engine->RegisterObjectBehaviour(type, asBEHAVE_RELEASE, "void f()",
+                                          asFUNCTION(Release<T>), asCALL_CDECL_OBJFIRST),
+          "release");
+    check(engine->RegisterObjectMethod(type, "uint get_Id() const", asFUNCTION(GetId<T>),
+                                       asCALL_CDECL_OBJFIRST),
+          "Id");
+    check(engine->RegisterObjectMethod(type, "uint16 get_HexX() const", asFUNCTION(GetHexX<T>),
+                                       asCALL_CDECL_OBJFIRST),
+          "HexX");
+    check(engine->RegisterObjectMethod(type, "uint16 get_HexY() const", asFUNCTION(GetHexY<T>),
+                                       asCALL_CDECL_OBJFIRST),
+          "HexY");
+    check(engine->RegisterObjectMethod(type, "bool get_IsNotValid() const",
+                                       asFUNCTION(GetIsNotValid<T>), asCALL_CDECL_OBJFIRST),
+          "IsNotValid");
+    return errors;
+}
+
+CritterCl* GetChosen()
+{
+    return Self ? Self->HexMngr.GetChosen() : nullptr;
+}
+
+CritterCl* GetCritter(uint32_t id)
+{
+    return Self ? Self->HexMngr.GetCritter(id) : nullptr;
+}
+
+}  // namespace
+
+int DAClient::RegisterMapScripts()
+{
+    asIScriptEngine* engine = Script::GetEngine();
+    if (!engine)
+        return 1;
+    int errors = RegisterObject<CritterCl>(engine, "CritterCl") + RegisterObject<ItemCl>(engine, "ItemCl");
+    if (engine->RegisterObjectMethod(
+            "CritterCl",
+            "void GetNameTextInfo( bool&out nameVisible, int&out x, int&out y, int&out w, "
+            "int&out h, int&out lines )",
+            asFUNCTION(SScriptFunc::Crit_GetNameTextInfo), asCALL_CDECL_OBJFIRST) < 0) {
+        WriteLogF("DAClient::RegisterMapScripts", " - Register<CritterCl GetNameTextInfo> fail.\n");
+        ++errors;
+    }
+    struct Binding {
+        const char* declaration;
+        void (*function)();
+    };
+    const Binding bindings[] = {
+        {"bool GetHexPos(uint16 hx, uint16 hy, int&out x, int&out y)",
+         reinterpret_cast<void (*)()>(&SScriptFunc::Global_GetHexPos)},
+        {"CritterCl@+ GetChosen()", reinterpret_cast<void (*)()>(&GetChosen)},
+        {"CritterCl@+ GetCritter(uint critId)", reinterpret_cast<void (*)()>(&GetCritter)},
+    };
+    for (const Binding& binding : bindings)
+        if (!Script::RegisterGlobalFunction(binding.declaration, binding.function))
+            ++errors;
+    return errors;
+}
+
+bool DAClient::GetNameTextInfo(const CritterCl& crit, int& x, int& y, int& w, int& h,
+                               int& lines)
+{
+    x = y = w = h = lines = 0;
+    int mapX = 0, mapY = 0;
+    if (crit.Name.empty() || !HexMngr.GetHexCurrentPosition(crit.HexX, crit.HexY, mapX, mapY))
+        return false;
+    const SpriteInfo* si = SprMngr.GetSpriteInfo(crit.SprId);
+    const double zoom = GameOpt.SpritesZoom;
+    const int centre = static_cast<int>((mapX + HexMngr.ScrOx + GameOpt.MapHexWidth / 2) / zoom);
+    const int head = static_cast<int>(
+        (mapY + HexMngr.ScrOy + GameOpt.MapHexHeight / 2 - (si ? si->Height : 0)) / zoom);
+    int tw = 0, th = 0;
+    SprMngr.GetTextInfo(static_cast<int>(nameBoxWidth / zoom),
+                        static_cast<int>(nameBoxHeight / zoom), crit.Name.c_str(), 0,
+                        FT_CENTERX | FT_BOTTOM, tw, th, lines);
+    x = centre - tw / 2;
+    y = head - th;
+    w = tw;
+    h = th;
+    return true;
+}
+
+bool DAClient::SScriptFunc::Global_GetHexPos(uint16_t hx, uint16_t hy, int& x, int& y)
+{
+    x = y = 0;
+    return Self && ScriptHexPos(Self->HexMngr, hx, hy, x, y);
+}
+
+void DAClient::SScriptFunc::Crit_GetNameTextInfo(CritterCl* crit, bool& nameVisible, int& x,
+                                                 int& y, int& w, int& h, int& lines)
+{
+    if (!crit || crit->IsNotValid || !Self) {
+        Script::RaiseException("DAClient::SScriptFunc::Crit_GetNameTextInfo", "This nullptr.");
+        return;
+    }
+    nameVisible = Self->GetNameTextInfo(*crit, x, y, w, h, lines);
+    x = RealToInterfaceX(x);
+    y = RealToInterfaceY(y);
+    w = RealToInterfaceX(w);
+    h = RealToInterfaceY(h);
+}

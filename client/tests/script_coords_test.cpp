@@ -1,0 +1,201 @@
+// Screen points between the game's scripts and the hex map: the conversions, and "GetHexPos"
+// and a critter's "GetNameTextInfo" as client scripts in the game folder see them.
+#include "client.h"
+#include "critter.h"
+#include "drossmoor/script_coords.h"
+#include "game_options.h"
+#include "log.h"
+#include "map_file.h"
+#include "options.h"
+#include "script.h"
+#include "work_folder.h"
+
+#include <angelscript.h>
+#include <gtest/gtest.h>
+
+using namespace AngelScript;
+
+namespace {
+
+// UI scale 150 on 1920 x 1080: interface 1280 x 720, factors 2/3 and 3/2.
+void Scale150()
+{
+    RealScreenWidth = 1920;
+    RealScreenHeight = 1080;
+    UiScale = 150;
+    GameOpt.ScreenWidth = 1280;
+    GameOpt.ScreenHeight = 720;
+}
+
+TEST(ScriptCoords, ConvertWithOneMultiplicationAndOneTruncatingDivision)
+{
+    Scale150();
+    EXPECT_EQ(RealToInterfaceX(960), 640);
+    EXPECT_EQ(RealToInterfaceY(540), 360);
+    EXPECT_EQ(InterfaceToRealX(640), 960);
+    EXPECT_EQ(InterfaceToRealY(360), 540);
+    // Toward zero: -2.67 is -2, not -3.
+    EXPECT_EQ(RealToInterfaceX(-4), -2);
+    EXPECT_EQ(InterfaceToRealY(-1), -1);
+    // A round trip can lose a pixel.
+    EXPECT_EQ(RealToInterfaceX(1001), 667);
+    EXPECT_EQ(InterfaceToRealX(667), 1000);
+    // Products past 32 bits stay exact.
+    EXPECT_EQ(RealToInterfaceX(3000000), 2000000);
+
+    GameOpt.ScreenWidth = RealScreenWidth;
+    GameOpt.ScreenHeight = RealScreenHeight;
+    EXPECT_EQ(RealToInterfaceX(1001), 1001);
+    EXPECT_EQ(InterfaceToRealY(-7), -7);
+}
+
+class MapScripts : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Self = &client;
+        Scale150();
+        ASSERT_TRUE(LogToFile("client.log"));
+    }
+    void TearDown() override { LogFinish(); }
+
+    void LoadMap()
+    {
+        MapData map;
+        map.Width = 40;
+        map.Height = 30;
+        ASSERT_TRUE(client.HexMngr.LoadMap(map, {}));
+        client.HexMngr.ResizeView();
+        client.HexMngr.FindSetCenter(20, 15);
+    }
+    // Places the scroll offset so that hex (hx, hy)'s centre lies at real (x, y).
+    void CentreAtReal(int hx, int hy, int x, int y)
+    {
+        int mx = 0, my = 0;
+        ASSERT_TRUE(client.HexMngr.GetHexCurrentPosition(hx, hy, mx, my));
+        const float zoom = GameOpt.SpritesZoom;
+        client.HexMngr.ScrOx = static_cast<int>(x * zoom) - mx - GameOpt.MapHexWidth / 2;
+        client.HexMngr.ScrOy = static_cast<int>(y * zoom) - my - GameOpt.MapHexHeight / 2;
+    }
+    // Ships the script as the game's client script and loads it; "start" runs on loading.
+    asIScriptModule* Load(const std::string& script)
+    {
+        WriteTextFile("data/scripts/client.lst", "map.fos\n");
+        WriteTextFile("data/scripts/map.fos", script);
+        if (!client.ReloadScripts())
+            return nullptr;
+        return Script::GetEngine()->GetModule("client");
+    }
+    template <typename T>
+    T Global(asIScriptModule* module, const char* name)
+    {
+        return *static_cast<T*>(module->GetAddressOfGlobalVar(module->GetGlobalVarIndexByName(name)));
+    }
+    std::string Log()
+    {
+        LogFinish();
+        return ReadTextFile("client.log");
+    }
+
+    ScopedWorkFolder folder;
+    DAClient client;
+};
+
+constexpr char hexPosScript[] = R"(
+bool found;
+int x = 7, y = 7;
+void ask(uint16 hx, uint16 hy) { found = GetHexPos(hx, hy, x, y); }
+void start() { ask(12, 9); }
+void offMapX() { ask(40, 0); }
+void offMapY() { ask(0, 30); }
+)";
+
+struct HexPosCase {
+    const char* name;
+    float zoom;
+    int realX, realY;
+    int x, y;
+};
+
+void PrintTo(const HexPosCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class HexPos : public MapScripts, public ::testing::WithParamInterface<HexPosCase> {};
+
+TEST_P(HexPos, GivesTheHexCentreInInterfacePixels)
+{
+    const HexPosCase& c = GetParam();
+    GameOpt.SpritesZoom = c.zoom;
+    LoadMap();
+    CentreAtReal(12, 9, c.realX, c.realY);
+    asIScriptModule* module = Load(hexPosScript);
+    ASSERT_NE(module, nullptr);
+    EXPECT_TRUE(Global<bool>(module, "found"));
+    EXPECT_EQ(Global<int>(module, "x"), c.x);
+    EXPECT_EQ(Global<int>(module, "y"), c.y);
+}
+
+const HexPosCase hexPosCases[] = {
+    {"WindowMiddle", 1.0f, 960, 540, 640, 360},
+    {"WindowMiddleAtZoomTwo", 2.0f, 960, 540, 640, 360},
+    {"LeftOfTheWindowTruncatesTowardZero", 1.0f, -4, 540, -2, 360},
+    {"RoundTripLoss", 1.0f, 1001, 1001, 667, 667},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, HexPos, ::testing::ValuesIn(hexPosCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MapScripts, HexPosOffTheMapOrWithoutAMapIsFalseAtTheOrigin)
+{
+    asIScriptModule* module = Load(hexPosScript);
+    ASSERT_NE(module, nullptr);
+    EXPECT_FALSE(Global<bool>(module, "found")) << "no map";
+    EXPECT_EQ(Global<int>(module, "x"), 0);
+    EXPECT_EQ(Global<int>(module, "y"), 0);
+
+    LoadMap();
+    for (const char* call : {"void offMapX()", "void offMapY()"}) {
+        module = Load(hexPosScript);
+        ASSERT_TRUE(Script::RunFunction(module, call));
+        EXPECT_FALSE(Global<bool>(module, "found")) << call;
+        EXPECT_EQ(Global<int>(module, "x"), 0) << call;
+        EXPECT_EQ(Global<int>(module, "y"), 0) << call;
+    }
+}
+
+TEST_F(MapScripts, NameTextOfAGoneCritterRaisesThisNullptr)
+{
+    LoadMap();
+    auto* crit = new CritterCl();
+    crit->Id = 5;
+    crit->HexX = 22;
+    crit->HexY = 16;
+    crit->Name = "Wanderer";
+    client.HexMngr.AddCritter(crit);
+    asIScriptModule* module = Load(R"(
+CritterCl@ kept;
+bool visible;
+int x = -9, y = -9, w = -9, h = -9, lines = -9;
+void start() { @kept = GetCritter(5); ask(); }
+void ask() { kept.GetNameTextInfo(visible, x, y, w, h, lines); }
+)");
+    ASSERT_NE(module, nullptr);
+    int rx, ry, rw, rh, rl;
+    ASSERT_TRUE(client.GetNameTextInfo(*crit, rx, ry, rw, rh, rl));
+    EXPECT_TRUE(Global<bool>(module, "visible"));
+    EXPECT_EQ(Global<int>(module, "x"), RealToInterfaceX(rx));
+    EXPECT_EQ(Global<int>(module, "y"), RealToInterfaceY(ry));
+    EXPECT_NE(rx, RealToInterfaceX(rx));
+
+    client.HexMngr.RemoveCritter(crit);  // the script's handle keeps the object
+    *static_cast<int*>(module->GetAddressOfGlobalVar(module->GetGlobalVarIndexByName("x"))) = -9;
+    EXPECT_FALSE(Script::RunFunction(module, "void ask()"));
+    EXPECT_EQ(Global<int>(module, "x"), -9) << "outputs untouched";
+    EXPECT_NE(Log().find("DAClient::SScriptFunc::Crit_GetNameTextInfo - Script exception<This "
+                         "nullptr.>.\n"),
+              std::string::npos);
+}
+
+}  // namespace
