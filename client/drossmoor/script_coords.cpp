@@ -4,11 +4,17 @@
 #include "hex_manager.h"
 #include "options.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
 namespace {
 
+// A script's point far outside the screen saturates instead of overflowing the int.
 int Scale(int value, int multiplier, int divisor)
 {
-    return static_cast<int>(static_cast<double>(value) * multiplier / divisor);
+    double scaled = std::trunc(static_cast<double>(value) * multiplier / divisor);
+    return static_cast<int>(std::clamp(scaled, double(INT_MIN), double(INT_MAX)));
 }
 
 }  // namespace

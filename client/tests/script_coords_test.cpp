@@ -13,6 +13,8 @@
 #include <angelscript.h>
 #include <gtest/gtest.h>
 
+#include <climits>
+
 using namespace AngelScript;
 
 namespace {
@@ -40,8 +42,10 @@ TEST(ScriptCoords, ConvertWithOneMultiplicationAndOneTruncatingDivision)
     // A round trip can lose a pixel.
     EXPECT_EQ(RealToInterfaceX(1001), 667);
     EXPECT_EQ(InterfaceToRealX(667), 1000);
-    // Products past 32 bits stay exact.
+    // Products past 32 bits stay exact; results past them saturate.
     EXPECT_EQ(RealToInterfaceX(3000000), 2000000);
+    EXPECT_EQ(InterfaceToRealX(INT_MAX), INT_MAX);
+    EXPECT_EQ(InterfaceToRealY(INT_MIN), INT_MIN);
 
     GameOpt.ScreenWidth = RealScreenWidth;
     GameOpt.ScreenHeight = RealScreenHeight;
