@@ -5,8 +5,9 @@
 #       60 x 90 hexes around the middle). Goal: within 1.25x; the sprite trees hold only the
 #       view's hexes and the drawing culls, so the cost follows the view, not the map.
 #   (b) sprites drawn per second by the map pass against a minimal GL program of our own that
-#       draws the same number of quads (same size, from a texture page of the atlas's size) from
-#       one buffer with one draw call. Goal: at least 0.8. Both sides pay a frame's fixed costs
+#       draws the same number of quads (same size, from a texture page of the atlas's size, with
+#       the sprite manager's vertex layout and sprite shader) from one buffer with one draw call.
+#       Goal: at least 0.8. Both sides pay a frame's fixed costs
 #       besides the sprites (the sprite manager composes the frame in its screen target and
 #       copies it to the window, the map pass copies its own target), so the rate is taken from
 #       the difference between one and three passes over the same sprites in a frame: what each

@@ -7,8 +7,9 @@
 //                                    engine's "FlushVal" (sprites per batch, default 50)
 //   map_pass_bench raw QUADS FRAMES [PASSES]
 //                                    the same window; each frame draws QUADS textured quads
-//                                    (32 x 16 at zoom 0.75) from one vertex buffer with one draw
-//                                    call, PASSES times (default 1), and swaps
+//                                    (32 x 16 at zoom 0.75, the sprite manager's vertex layout
+//                                    and shader) from one vertex buffer with one draw call,
+//                                    PASSES times (default 1), and swaps
 //   map_pass_bench trees SIDE FRAMES FLUSH PASSES
 //                                    as map, but each frame draws the map's sprite trees PASSES
 //                                    times into the frame, without the map target's copy: the
@@ -122,16 +123,20 @@ int Raw(int quads, int frames, int passes)
         return 1;
     SDL_GL_SetSwapInterval(0);
     glViewport(0, 0, kWidth, kHeight);
-    const char* vs = "#version 110\nattribute vec2 P; attribute vec2 T; varying vec2 t;\n"
-                     "void main() { t = T; gl_Position = vec4(P.x / 1280.0 - 1.0, 1.0 - P.y / "
-                     "720.0, 0.0, 1.0); }\n";
-    const char* fs = "#version 110\nuniform sampler2D M; varying vec2 t;\n"
-                     "void main() { gl_FragColor = texture2D(M, t); }\n";
+    // The sprite manager's vertex layout and sprite shader: position, colour, texture place;
+    // the texel times the colour.
+    const char* vs = "#version 110\nattribute vec2 P; attribute vec4 C; attribute vec2 T;\n"
+                     "varying vec4 c; varying vec2 t;\n"
+                     "void main() { c = C.bgra; t = T; gl_Position = vec4(P.x / 1280.0 - 1.0, "
+                     "1.0 - P.y / 720.0, 0.0, 1.0); }\n";
+    const char* fs = "#version 110\nuniform sampler2D M; varying vec4 c; varying vec2 t;\n"
+                     "void main() { gl_FragColor = texture2D(M, t) * c; }\n";
     GLuint program = glCreateProgram();
     glAttachShader(program, Compile(GL_VERTEX_SHADER, vs));
     glAttachShader(program, Compile(GL_FRAGMENT_SHADER, fs));
     glBindAttribLocation(program, 0, "P");
-    glBindAttribLocation(program, 1, "T");
+    glBindAttribLocation(program, 1, "C");
+    glBindAttribLocation(program, 2, "T");
     glLinkProgram(program);
     glUseProgram(program);
 
@@ -151,14 +156,23 @@ int Raw(int quads, int frames, int passes)
     const float u = 32.0f / page, v = 16.0f / page;
 
     // Quads of 32 x 16 real pixels scaled by 1 / 0.75, laid out in rows like the map's hexes.
-    std::vector<float> vertices;
+    struct Vertex {
+        float x, y;
+        uint32_t color;
+        float u, v;
+    };
+    std::vector<Vertex> vertices;
     std::vector<GLuint> indices;
     const float w = 32 / 0.75f, h = 16 / 0.75f, step = 12 / 0.75f;
     for (int i = 0; i < quads; ++i) {
         const int col = i % 62, row = (i / 62) % 92;
         const float x = col * w + (row % 2) * w / 2 - w, y = row * step - h;
-        const float quad[16] = {x, y, 0, 0, x + w, y, u, 0, x + w, y + h, u, v, x, y + h, 0, v};
-        vertices.insert(vertices.end(), quad, quad + 16);
+        const uint32_t white = 0xFFFFFFFF;
+        const Vertex quad[4] = {{x, y, white, 0, 0},
+                                {x + w, y, white, u, 0},
+                                {x + w, y + h, white, u, v},
+                                {x, y + h, white, 0, v}};
+        vertices.insert(vertices.end(), quad, quad + 4);
         const GLuint base = static_cast<GLuint>(i * 4);
         const GLuint six[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
         indices.insert(indices.end(), six, six + 6);
@@ -169,15 +183,18 @@ int Raw(int quads, int frames, int passes)
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
     glEnableVertexAttribArray(0);
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 16, nullptr);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<void*>(8));
+    glEnableVertexAttribArray(2);
+    const GLsizei stride = sizeof(Vertex);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(8));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(12));
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     // Uploaded every frame, as a sprite batcher must.
     auto frame = [&]() {
         glClear(GL_COLOR_BUFFER_BIT);
         for (int p = 0; p < passes; ++p) {
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)),
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)),
                          vertices.data(), GL_STREAM_DRAW);
             glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                          static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)), indices.data(),
