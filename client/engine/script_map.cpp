@@ -32,28 +32,11 @@ void Release(T* object)
     object->Release();
 }
 
-template <typename T>
-uint32_t GetId(const T* object)
+// A read-only property of a critter or an item.
+template <typename T, typename V, V T::*member>
+V Get(const T* object)
 {
-    return object->Id;
-}
-
-template <typename T>
-uint16_t GetHexX(const T* object)
-{
-    return object->HexX;
-}
-
-template <typename T>
-uint16_t GetHexY(const T* object)
-{
-    return object->HexY;
-}
-
-template <typename T>
-bool GetIsNotValid(const T* object)
-{
-    return object->IsNotValid;
+    return object->*member;
 }
 
 template <typename T>
@@ -74,17 +57,17 @@ int RegisterObject(asIScriptEngine* engine, const char* type)
     check(engine->RegisterObjectBehaviour(type, asBEHAVE_RELEASE, "void f()",
                                           asFUNCTION(Release<T>), asCALL_CDECL_OBJFIRST),
           "release");
-    check(engine->RegisterObjectMethod(type, "uint get_Id() const", asFUNCTION(GetId<T>),
+    check(engine->RegisterObjectMethod(type, "uint get_Id() const", asFUNCTION((Get<T, uint32_t, &T::Id>)),
                                        asCALL_CDECL_OBJFIRST),
           "Id");
-    check(engine->RegisterObjectMethod(type, "uint16 get_HexX() const", asFUNCTION(GetHexX<T>),
+    check(engine->RegisterObjectMethod(type, "uint16 get_HexX() const", asFUNCTION((Get<T, uint16_t, &T::HexX>)),
                                        asCALL_CDECL_OBJFIRST),
           "HexX");
-    check(engine->RegisterObjectMethod(type, "uint16 get_HexY() const", asFUNCTION(GetHexY<T>),
+    check(engine->RegisterObjectMethod(type, "uint16 get_HexY() const", asFUNCTION((Get<T, uint16_t, &T::HexY>)),
                                        asCALL_CDECL_OBJFIRST),
           "HexY");
     check(engine->RegisterObjectMethod(type, "bool get_IsNotValid() const",
-                                       asFUNCTION(GetIsNotValid<T>), asCALL_CDECL_OBJFIRST),
+                                       asFUNCTION((Get<T, bool, &T::IsNotValid>)), asCALL_CDECL_OBJFIRST),
           "IsNotValid");
     return errors;
 }

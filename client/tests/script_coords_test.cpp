@@ -182,12 +182,16 @@ TEST_F(MapScripts, NameTextOfAGoneCritterRaisesThisNullptr)
 CritterCl@ kept;
 bool visible;
 int x = -9, y = -9, w = -9, h = -9, lines = -9;
-void start() { @kept = GetCritter(5); ask(); }
-void ask() { kept.GetNameTextInfo(visible, x, y, w, h, lines); }
+bool gone;
+string seen;
+void start() { @kept = GetCritter(5); seen = kept.Id + " " + kept.HexX + " " + kept.HexY; ask(); }
+void ask() { gone = kept.IsNotValid; kept.GetNameTextInfo(visible, x, y, w, h, lines); }
 )");
     ASSERT_NE(module, nullptr);
     int rx, ry, rw, rh, rl;
     ASSERT_TRUE(client.GetNameTextInfo(*crit, rx, ry, rw, rh, rl));
+    EXPECT_EQ(Global<std::string>(module, "seen"), "5 22 16");
+    EXPECT_FALSE(Global<bool>(module, "gone"));
     EXPECT_TRUE(Global<bool>(module, "visible"));
     EXPECT_EQ(Global<int>(module, "x"), RealToInterfaceX(rx));
     EXPECT_EQ(Global<int>(module, "y"), RealToInterfaceY(ry));
@@ -196,6 +200,7 @@ void ask() { kept.GetNameTextInfo(visible, x, y, w, h, lines); }
     client.HexMngr.RemoveCritter(crit);  // the script's handle keeps the object
     *static_cast<int*>(module->GetAddressOfGlobalVar(module->GetGlobalVarIndexByName("x"))) = -9;
     EXPECT_FALSE(Script::RunFunction(module, "void ask()"));
+    EXPECT_TRUE(Global<bool>(module, "gone"));
     EXPECT_EQ(Global<int>(module, "x"), -9) << "outputs untouched";
     EXPECT_NE(Log().find("DAClient::SScriptFunc::Crit_GetNameTextInfo - Script exception<This "
                          "nullptr.>.\n"),
