@@ -57,16 +57,16 @@ int RegisterObject(asIScriptEngine* engine, const char* type)
     check(engine->RegisterObjectBehaviour(type, asBEHAVE_RELEASE, "void f()",
                                           asFUNCTION(Release<T>), asCALL_CDECL_OBJFIRST),
           "release");
-    check(engine->RegisterObjectMethod(type, "uint get_Id() const", asFUNCTION((Get<T, uint32_t, &T::Id>)),
+    check(engine->RegisterObjectMethod(type, "uint get_Id() const property", asFUNCTION((Get<T, uint32_t, &T::Id>)),
                                        asCALL_CDECL_OBJFIRST),
           "Id");
-    check(engine->RegisterObjectMethod(type, "uint16 get_HexX() const", asFUNCTION((Get<T, uint16_t, &T::HexX>)),
+    check(engine->RegisterObjectMethod(type, "uint16 get_HexX() const property", asFUNCTION((Get<T, uint16_t, &T::HexX>)),
                                        asCALL_CDECL_OBJFIRST),
           "HexX");
-    check(engine->RegisterObjectMethod(type, "uint16 get_HexY() const", asFUNCTION((Get<T, uint16_t, &T::HexY>)),
+    check(engine->RegisterObjectMethod(type, "uint16 get_HexY() const property", asFUNCTION((Get<T, uint16_t, &T::HexY>)),
                                        asCALL_CDECL_OBJFIRST),
           "HexY");
-    check(engine->RegisterObjectMethod(type, "bool get_IsNotValid() const",
+    check(engine->RegisterObjectMethod(type, "bool get_IsNotValid() const property",
                                        asFUNCTION((Get<T, bool, &T::IsNotValid>)), asCALL_CDECL_OBJFIRST),
           "IsNotValid");
     return errors;

@@ -187,7 +187,7 @@ string seen;
 void start() { @kept = GetCritter(5); seen = kept.Id + " " + kept.HexX + " " + kept.HexY; ask(); }
 void ask() { gone = kept.IsNotValid; kept.GetNameTextInfo(visible, x, y, w, h, lines); }
 )");
-    ASSERT_NE(module, nullptr);
+    ASSERT_NE(module, nullptr) << Log();
     int rx, ry, rw, rh, rl;
     ASSERT_TRUE(client.GetNameTextInfo(*crit, rx, ry, rw, rh, rl));
     EXPECT_EQ(Global<std::string>(module, "seen"), "5 22 16");
