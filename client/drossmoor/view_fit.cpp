@@ -107,8 +107,8 @@ int HexManager::CountFreeSteps(int hx, int hy, int dir1, int dir2, int limit)
     int x = hx, y = hy;
     int count = 0;
     for (int i = 0; i < limit; ++i) {
-        int dir = dir2 < 0 || i % 2 == 0 ? dir1 : dir2;
-        if (!MoveHexByDir(x, y, dir, maxHexX, maxHexY) || IsScrollBlock(x, y))
+        if (!MoveHexByDir(x, y, AlternateDir(dir1, dir2, i), maxHexX, maxHexY) ||
+            IsScrollBlock(x, y))
             break;
         ++count;
     }
@@ -118,25 +118,23 @@ int HexManager::CountFreeSteps(int hx, int hy, int dir1, int dir2, int limit)
 void HexManager::StepHex(int& hx, int& hy, int dir1, int dir2, int steps)
 {
     for (int i = 0; i < steps; ++i)
-        MoveHexByDir(hx, hy, dir2 < 0 || i % 2 == 0 ? dir1 : dir2, maxHexX, maxHexY);
+        MoveHexByDir(hx, hy, AlternateDir(dir1, dir2, i), maxHexX, maxHexY);
 }
 
 bool HexManager::FindBlockerBoxCentre(int hx, int hy, int& ox, int& oy)
 {
-    const DirPair v1 = Pair(0), v2 = Pair(1), h1 = Pair(2), h2 = Pair(3);
     int x = hx, y = hy;
-    int a = CountFreeSteps(x, y, v1.First, v1.Second, kBoxStepLimit);
-    int b = CountFreeSteps(x, y, v2.First, v2.Second, kBoxStepLimit);
-    if (b > a)
-        StepHex(x, y, v2.First, v2.Second, (b - a) / 2);
-    else
-        StepHex(x, y, v1.First, v1.Second, (a - b) / 2);
-    int c = CountFreeSteps(x, y, h1.First, h1.Second, kBoxStepLimit);
-    int d = CountFreeSteps(x, y, h2.First, h2.Second, kBoxStepLimit);
-    if (c > d)
-        StepHex(x, y, h1.First, h1.Second, (c - d) / 2);
-    else
-        StepHex(x, y, h2.First, h2.Second, (d - c) / 2);
+    // Half the difference of the free steps both ways, toward the side with more of them.
+    auto centreBetween = [&](DirPair one, DirPair other) {
+        int a = CountFreeSteps(x, y, one.First, one.Second, kBoxStepLimit);
+        int b = CountFreeSteps(x, y, other.First, other.Second, kBoxStepLimit);
+        if (b > a)
+            StepHex(x, y, other.First, other.Second, (b - a) / 2);
+        else
+            StepHex(x, y, one.First, one.Second, (a - b) / 2);
+    };
+    centreBetween(Pair(0), Pair(1));  // up, then down
+    centreBetween(Pair(3), Pair(2));  // left, then right
     ox = x;
     oy = y;
     return x != hx || y != hy;

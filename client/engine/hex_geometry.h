@@ -19,5 +19,10 @@ bool MoveHexByDir(int& hx, int& hy, int dir, int maxX, int maxY);
 bool MoveHexByDir(uint16_t& hx, uint16_t& hy, int dir, int maxX, int maxY);
 // Top-left corner of the hex in map pixels, relative to hex (0, 0).
 void HexPixelOrigin(int hx, int hy, int& x, int& y);
+// Step i of a walk along a direction pair: first, second, first, ...; second < 0 keeps to first.
+inline int AlternateDir(int first, int second, int step)
+{
+    return second < 0 || step % 2 == 0 ? first : second;
+}
 // Steps between two hexes along the geometry's directions.
 int HexDistance(int x1, int y1, int x2, int y2);

@@ -152,18 +152,17 @@ void HexManager::AddFieldSprites(const ViewField& vf)
     const int tileY = vf.ScrY + GameOpt.MapHexHeight;
     const int objX = vf.ScrX + GameOpt.MapHexWidth / 2;
     const int objY = vf.ScrY + GameOpt.MapHexHeight / 2;
+    auto addTiles = [&](const std::vector<TileEntry>& list, Sprites& tree) {
+        for (const TileEntry& t : list)
+            if (IsSpriteVisibleInView(tileX + t.OffsX, tileY + t.OffsY,
+                                      SprMngr.GetSpriteInfo(t.SprId)))
+                tree.AddSprite(t.Layer, hx, hy, 0, tileX + t.OffsX, tileY + t.OffsY, t.SprId,
+                               nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    };
     if (GameOpt.ShowTile)
-        for (const TileEntry& t : f.Tiles)
-            if (IsSpriteVisibleInView(tileX + t.OffsX, tileY + t.OffsY,
-                                      SprMngr.GetSpriteInfo(t.SprId)))
-                tilesTree.AddSprite(t.Layer, hx, hy, 0, tileX + t.OffsX, tileY + t.OffsY, t.SprId,
-                                    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        addTiles(f.Tiles, tilesTree);
     if (GameOpt.ShowRoof)
-        for (const TileEntry& t : f.Roofs)
-            if (IsSpriteVisibleInView(tileX + t.OffsX, tileY + t.OffsY,
-                                      SprMngr.GetSpriteInfo(t.SprId)))
-                roofTree.AddSprite(t.Layer, hx, hy, 0, tileX + t.OffsX, tileY + t.OffsY, t.SprId,
-                                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        addTiles(f.Roofs, roofTree);
     if (GameOpt.ShowItem)
         for (ItemCl* item : f.Items)
             mainTree.AddSprite(item->IsScenery() || item->IsWall() ? DRAW_ORDER_FLAT
@@ -445,13 +444,12 @@ void HexManager::CentreWalk(int& hx, int& hy, int dir1, int dir2, int steps)
 {
     int x = hx, y = hy;
     for (int i = 0; i < steps; ++i) {
-        int dir = dir2 < 0 || i % 2 == 0 ? dir1 : dir2;
-        if (MoveHexByDir(x, y, dir, maxHexX, maxHexY) && !IsScrollBlock(x, y))
+        if (MoveHexByDir(x, y, AlternateDir(dir1, dir2, i), maxHexX, maxHexY) &&
+            !IsScrollBlock(x, y))
             continue;
         // The view would reach the edge or a blocker: pull the centre back for every step left.
         for (int j = i; j < steps; ++j)
-            MoveHexByDir(hx, hy, ReverseDir(dir2 < 0 || j % 2 == 0 ? dir1 : dir2), maxHexX,
-                         maxHexY);
+            MoveHexByDir(hx, hy, ReverseDir(AlternateDir(dir1, dir2, j)), maxHexX, maxHexY);
         return;
     }
 }
