@@ -259,9 +259,18 @@ TEST_F(LocalSessionTest, EnteringALocalMapFitsTheZoomOnce)
     EXPECT_EQ(client->HexMngr.GetCritters().size(), 2u);
     EXPECT_FALSE(
         client->HexMngr.HasBlockedViewBand(ViewScreenRows() / 2 + 1, ViewScreenColumns() / 2 + 1));
-    // The player's critter is drawn near the middle of the real window.
+    // The player's figure (24 x 44, yellow) stands on its hex's centre, at the fitted zoom, and
+    // inside the real window, near its middle.
     std::vector<uint32_t> pixels = DrawMapPassOf(client->HexMngr);
-    EXPECT_EQ(At(pixels, 1280, 700) >> 24, 0xFFu);
+    int hx = 0, hy = 0;
+    ASSERT_TRUE(client->HexMngr.GetHexCurrentPosition(46, 70, hx, hy));
+    const float zoom = GameOpt.SpritesZoom;
+    const int x = static_cast<int>((hx + GameOpt.MapHexWidth / 2) / zoom);
+    const int y = static_cast<int>((hy + GameOpt.MapHexHeight / 2 - 22) / zoom);
+    EXPECT_NEAR(x, 1280, 200);
+    EXPECT_NEAR(y, 720, 200);
+    const uint32_t figure = At(pixels, x, y);
+    EXPECT_GT((figure >> 16) & 0xFF, 0x80u) << std::hex << figure;  // ground is 0x40 red
 }
 
 TEST_F(LocalSessionTest, MapArtFromNamesAndImageFiles)
