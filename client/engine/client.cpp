@@ -6,12 +6,14 @@
 #include "drossmoor/view_geometry.h"
 #include "file_manager.h"
 #include "frame_limiter.h"
+#include "item.h"
 #include "game_options.h"
 #include "local_session.h"
 #include "log.h"
 #include "map_file.h"
 #include "paths.h"
 #include "render/sprite_manager.h"
+#include "resource_manager.h"
 #include "script.h"
 #include "text.h"
 
@@ -36,6 +38,23 @@ struct ScriptBinding {
     const char* declaration;
     void (*function)();
 };
+
+// "ItemCl", a reference type counted by the item itself: scripts and plug-ins (through item
+// arrays) hold items the hex manager may already have dropped.
+bool RegisterItemType()
+{
+    using namespace AngelScript;
+    asIScriptEngine* engine = Script::GetEngine();
+    bool ok = engine->RegisterObjectType("ItemCl", 0, asOBJ_REF) >= 0 &&
+              engine->RegisterObjectBehaviour("ItemCl", asBEHAVE_ADDREF, "void f()",
+                                              asMETHOD(ItemCl, AddRef), asCALL_THISCALL) >= 0 &&
+              engine->RegisterObjectBehaviour("ItemCl", asBEHAVE_RELEASE, "void f()",
+                                              asMETHOD(ItemCl, Release), asCALL_THISCALL) >= 0 &&
+              engine->RegisterObjectProperty("ItemCl", "const uint Id", asOFFSET(ItemCl, Id)) >= 0;
+    if (!ok)
+        WriteLogF("DAClient::ReloadScripts", " - Register of type<ItemCl> fail.\n");
+    return ok;
+}
 
 }  // namespace
 
@@ -81,6 +100,14 @@ bool DAClient::ReloadScripts()
         {"void Log(const string&in text)", reinterpret_cast<void (*)()>(&SScriptFunc::Global_Log)},
         {"string CustomCall(const string&in command, const string&in separator = \" \")",
          reinterpret_cast<void (*)()>(&SScriptFunc::Global_CustomCall)},
+        // The script string is a value type here, so the text comes by reference and an empty
+        // one counts as none.
+        {"void RunServerScript(const string&in funcName, int p0, int p1, int p2, "
+         "const string&in p3, const int[]@+ p4)",
+         reinterpret_cast<void (*)()>(&SScriptFunc::Global_RunServerScript)},
+        {"void RunServerScriptUnsafe(const string&in funcName, int p0, int p1, int p2, "
+         "const string&in p3, const int[]@+ p4)",
+         reinterpret_cast<void (*)()>(&SScriptFunc::Global_RunServerScriptUnsafe)},
     };
     struct Property {
         const char* declaration;
@@ -98,7 +125,7 @@ bool DAClient::ReloadScripts()
         {"int __ScreenWidth", &GameOpt.ScreenWidth},
         {"int __ScreenHeight", &GameOpt.ScreenHeight},
     };
-    int errors = 0;
+    int errors = RegisterItemType() ? 0 : 1;
     for (const ScriptBinding& binding : bindings)
         if (!Script::RegisterGlobalFunction(binding.declaration, binding.function))
             ++errors;
@@ -279,6 +306,8 @@ void DAClient::Finish()
     clientModule = nullptr;
     mapArt.clear();
     currentMapArt.clear();
+    Animations.clear();
+    ResMngr.Finish();
     SprMngr.Finish();
     initialised = false;
 }

@@ -22,6 +22,12 @@
 //                            commands without one of their own (engine/custom_call.cpp)
 //   DAClient::DrawInfoPanel  the help and debug texts over the frame, in interface pixels, with
 //                            the product's information panel (engine/info_panel.cpp)
+//   network (engine/net.cpp)  `Bout`, the outgoing buffer, leaves through the transport (a TCP
+//                            connection to the game server, NetConnect) on each frame's
+//                            NetOutput, counted in `BytesSend`; without a connection it waits
+//   DAClient::Net_SendRunScript  writes the run-server-script message into `Bout`
+//   client animations        (engine/client_animations.cpp) slots of frame sets from the
+//                            resource manager with their current frame; slot 0 stays empty
 //   ClientVersion, ProtocolVersion  the numbers of the entry's "Starting DAvuzad" line
 //
 // The entry (engine/main.cpp): command-line text, log file, singleplayer set-up,
@@ -29,9 +35,13 @@
 #pragma once
 
 #include "hex_manager.h"
+#include "images/frame_set.h"
 #include "map_art.h"
+#include "net_buffer.h"
+#include "platform/platform.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -95,6 +105,28 @@ public:
     int RegisterMapScripts();
     // The critter's name text over its head in real pixels; false when no name is shown.
     bool GetNameTextInfo(const CritterCl& crit, int& x, int& y, int& w, int& h, int& lines);
+    bool NetConnect(const std::string& host, uint16_t port);
+    void NetDisconnect();
+    bool IsConnected() const { return static_cast<bool>(netSocket); }
+    void NetOutput();
+    // `p3` may be null (no text), `p4` too (no values). False, logged and nothing written when
+    // the name, the text or the values do not fit the message's 16-bit lengths.
+    bool Net_SendRunScript(bool unsafe, const char* funcName, int p0, int p1, int p2,
+                           const char* p3, const uint32_t* p4, size_t count);
+    BufferManager Bout;
+    uint32_t BytesSend = 0;
+
+    struct IfaceAnim {
+        AnyFrames* Frames = nullptr;
+        uint16_t CurSpr = 0;
+        int ResType = 0;
+    };
+    // The slot of the animation (its first free one), 0 when it cannot be loaded.
+    uint32_t AnimLoad(uint32_t nameHash, int resType);
+    void AnimFree(uint32_t index);
+    // The sprite id of the current frame; 0 for an index out of range or an empty slot.
+    uint32_t AnimGetCurSpr(uint32_t index) const;
+    std::vector<std::unique_ptr<IfaceAnim>> Animations;
 
     struct SScriptFunc {
         // "void SetUserConfig(string[]& keyValues)" (drossmoor/user_config.cpp)
@@ -110,6 +142,14 @@ public:
         // lines)": the name's rectangle in interface pixels
         static void Crit_GetNameTextInfo(CritterCl* crit, bool& nameVisible, int& x, int& y,
                                          int& w, int& h, int& lines);
+        // "void RunServerScript(const string&in funcName, int p0, int p1, int p2,
+        //  const string&in p3, const int[]@+ p4)", and the same as RunServerScriptUnsafe
+        static void Global_RunServerScript(const std::string& funcName, int p0, int p1, int p2,
+                                           const std::string& p3,
+                                           const AngelScript::CScriptArray* p4);
+        static void Global_RunServerScriptUnsafe(const std::string& funcName, int p0, int p1,
+                                                 int p2, const std::string& p3,
+                                                 const AngelScript::CScriptArray* p4);
     };
 
 private:
@@ -130,6 +170,7 @@ private:
     AngelScript::asIScriptModule* clientModule = nullptr;
     MapArtCache mapArt;
     std::vector<uint32_t> currentMapArt;
+    Platform::Socket netSocket;
 };
 
 // The one client of the process, set by the entry; null in tests that build no client.

@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+class AnyFrames;
 class CritterCl;
 class ItemCl;
 struct MapData;
@@ -38,11 +39,14 @@ struct ProtoItem;
 struct RenderTarget;
 struct SpriteInfo;
 
+// A tile or roof of a hex. `Anim` is the frame set a plug-in placed there (Field_ChangeTile);
+// the map's own tiles show `SprId`.
 struct TileEntry {
     uint32_t SprId = 0;
     short OffsX = 0;
     short OffsY = 0;
     uint8_t Layer = 0;
+    AnyFrames* Anim = nullptr;
 };
 
 struct Field {

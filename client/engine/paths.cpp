@@ -8,6 +8,7 @@ const char* GetPathTypeFolder(int pathType)
 {
     switch (pathType) {
     case PT_ROOT: return "";
+    case PT_DATA: return "";
     case PT_ART_CRITTERS: return "art\\critters\\";
     case PT_ART_INTRFACE: return "art\\intrface\\";
     case PT_ART_MISC: return "art\\misc\\";

@@ -17,6 +17,7 @@
 #include <string_view>
 
 constexpr int PT_ROOT = 0;
+constexpr int PT_DATA = 1;  // the data folder itself
 constexpr int PT_ART_CRITTERS = 3;
 constexpr int PT_ART_INTRFACE = 4;
 constexpr int PT_ART_MISC = 6;

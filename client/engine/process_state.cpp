@@ -6,10 +6,12 @@
 #include "game_options.h"
 #include "log.h"
 #include "render/sprite_manager.h"
+#include "resource_manager.h"
 #include "script.h"
 
 void ResetEngineState()
 {
+    ResMngr.Finish();
     SprMngr.Finish();
     Script::Finish();
     FileManager::ClearDataFiles();

@@ -47,9 +47,13 @@ bool Init()
 
 void Finish()
 {
+    // Plug-ins say goodbye while the engine they were given still exists, and stay loaded
+    // until it has released everything that may point into their code.
+    FinishDynamicLibraries();
     if (engine)
         engine->ShutDownAndRelease();
     engine = nullptr;
+    UnloadDynamicLibraries();
     registrationErrors = 0;
     lastError.clear();
     scriptPathType = PT_SERVER_SCRIPTS;
@@ -81,15 +85,7 @@ int GetRegistrationErrors()
 
 asIScriptModule* BuildModule(const char* name, const std::string& source)
 {
-    if (!engine)
-        return nullptr;
-    asIScriptModule* module = engine->GetModule(name, asGM_ALWAYS_CREATE);
-    if (module->AddScriptSection(name, source.data(), source.size()) < 0 || module->Build() < 0) {
-        WriteLogF("Script::BuildModule", " - Build of module<%s> fail.\n", name);
-        module->Discard();
-        return nullptr;
-    }
-    return module;
+    return BuildModule(name, std::vector<Section>{{name, source}});
 }
 
 asIScriptModule* BuildModule(const char* name, const std::vector<Section>& sections)
@@ -97,14 +93,15 @@ asIScriptModule* BuildModule(const char* name, const std::vector<Section>& secti
     if (!engine)
         return nullptr;
     asIScriptModule* module = engine->GetModule(name, asGM_ALWAYS_CREATE);
-    for (const Section& section : sections)
-        if (module->AddScriptSection(section.Name.c_str(), section.Text.data(),
-                                     section.Text.size()) < 0) {
+    for (const Section& section : sections) {
+        const std::string text = ProcessPragmas(section.Text);
+        if (module->AddScriptSection(section.Name.c_str(), text.data(), text.size()) < 0) {
             WriteLogF("Script::BuildModule", " - Section<%s> of module<%s> not added.\n",
                       section.Name.c_str(), name);
             module->Discard();
             return nullptr;
         }
+    }
     if (module->Build() < 0) {
         WriteLogF("Script::BuildModule", " - Build of module<%s> fail.\n", name);
         module->Discard();

@@ -17,6 +17,16 @@
 //                                  context's exception, logged under the function's engine name
 //   Script::GetLastError           the last script-error text
 //   Script::SetScriptPathType      the path type of compiled scripts and plug-ins (18 at start)
+//   Plug-in libraries (engine/script_libraries.cpp, contract in client/docs/plugins.md):
+//   Script::LoadDynamicLibrary     a plug-in by the script's name: found, tested for target and
+//                                  layout version, filled, started; its module handle, or null
+//                                  (not remembered, so the next request tries again)
+//   Script::GetLoadedLibraryFile   the full file name loaded under that name, "" when none
+//   Script::Bind                   registers a declaration as a plug-in's function; logs why not
+//   Script::ProcessPragmas         a section's text for the compiler: each "#pragma bindfunc
+//                                  \"decl -> library function\"" is bound, every pragma blanked
+//   Script::FinishDynamicLibraries / UnloadDynamicLibraries  Finish's two steps: DllFinish of
+//                                  each library, then (after the engine is released) unloading
 #pragma once
 
 #include <string>
@@ -59,5 +69,14 @@ const std::string& GetLastError();
 
 void SetScriptPathType(int pathType);
 int GetScriptPathType();
+
+void* LoadDynamicLibrary(const char* name);
+std::string GetLoadedLibraryFile(const char* name);
+bool Bind(const char* declaration, const char* libraryName, const char* functionName,
+          bool disableLog = false);
+bool HandleBindFuncPragma(const std::string& text);
+std::string ProcessPragmas(const std::string& source);
+void FinishDynamicLibraries();
+void UnloadDynamicLibraries();
 
 }  // namespace Script

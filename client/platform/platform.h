@@ -13,13 +13,18 @@
 //   Library             a loaded native library; move-only, unloads when it goes
 //   Library::Open       loads a library by its host path; empty Library on failure
 //   Library::Find       an exported symbol's address, null when not exported
-//   LastLibraryError    why the last failed Open failed, as each OS tells it: on Windows the
+//   LastLibraryError    why the last failed Open or Find failed, as each OS tells it: on Windows the
 //                       error code of GetLastError in decimal ("126"), elsewhere dlerror()'s
 //                       text, which names the file
+//   Socket              a connected TCP stream; move-only, closes when it goes
+//   Socket::Connect     to a host name (or address) and port; empty Socket on failure
+//   Socket::Send        writes all the bytes, waiting as needed; false when the peer is gone
 //   ProgramFilePath     the running program's own file, host path
 //   DebugOutput         the debugger output (OutputDebugString; stderr elsewhere)
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -56,6 +61,26 @@ private:
     void* handle = nullptr;
 };
 std::string LastLibraryError();
+
+class Socket {
+public:
+    Socket() = default;
+    ~Socket();
+    Socket(const Socket&) = delete;
+    Socket& operator=(const Socket&) = delete;
+    Socket(Socket&& other) noexcept : handle(other.handle) { other.handle = invalid; }
+    Socket& operator=(Socket&& other) noexcept;
+
+    static Socket Connect(const std::string& host, uint16_t port);
+    bool Send(const void* data, size_t size);
+    explicit operator bool() const { return handle != invalid; }
+
+private:
+    static constexpr intptr_t invalid = -1;
+    explicit Socket(intptr_t h) : handle(h) {}
+    void Close();
+    intptr_t handle = invalid;
+};
 
 std::string ProgramFilePath();
 void DebugOutput(const char* text);

@@ -50,8 +50,9 @@ std::unique_ptr<Texture> SpriteManager::CreateAtlasTexture(int w, int h)
     tex->Width = w;
     tex->Height = h;
     tex->Pixels.assign(static_cast<size_t>(w) * h, 0);
-    // The engine picks the filter once, at creation, after "SpritesFiltering".
-    GLint filter = GameOpt.SpritesFiltering ? GL_LINEAR : GL_NEAREST;
+    // The engine picks the filter once, at creation, after "SpritesFiltering" unless the
+    // caller asked for nearest.
+    GLint filter = GameOpt.SpritesFiltering && !SurfFilterNearest ? GL_LINEAR : GL_NEAREST;
     glGenTextures(1, &tex->Id);
     glBindTexture(GL_TEXTURE_2D, tex->Id);
     SetTextureSampling(filter);

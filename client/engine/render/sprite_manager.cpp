@@ -168,6 +168,7 @@ void SpriteManager::Finish()
         SDL_GL_MakeCurrent(MainWindow, static_cast<SDL_GLContext>(GLContext));
     dummyAnimation.reset();
     sprEgg.reset();
+    SurfFilterNearest = false;
     placeholderSprite = 0;
     fonts.clear();
     sprites.clear();

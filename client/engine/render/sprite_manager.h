@@ -285,6 +285,8 @@ public:
     // The start-up sprite "egg.png" (art\\misc\\), the see-through egg around the player;
     // null when the game folder has none.
     std::unique_ptr<AnyFrames> sprEgg;
+    // Textures created while it is set filter nearest whatever "SpritesFiltering" says.
+    bool SurfFilterNearest = false;
 
 private:
     bool InitEffects();

@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <dlfcn.h>
+#include <netdb.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <climits>
@@ -172,12 +174,62 @@ Library Library::Open(const std::string& hostPath)
 
 void* Library::Find(const char* name) const
 {
-    return handle ? dlsym(handle, name) : nullptr;
+    if (!handle)
+        return nullptr;
+    dlerror();
+    void* address = dlsym(handle, name);
+    if (!address) {
+        const char* error = dlerror();
+        lastLibraryError = error ? error : "unknown";
+    }
+    return address;
 }
 
 std::string LastLibraryError()
 {
     return lastLibraryError;
+}
+
+void Socket::Close()
+{
+    if (handle != invalid)
+        close(static_cast<int>(handle));
+    handle = invalid;
+}
+
+Socket Socket::Connect(const std::string& host, uint16_t port)
+{
+    addrinfo hints = {};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0)
+        return Socket();
+    int connected = -1;
+    for (addrinfo* a = found; a && connected < 0; a = a->ai_next) {
+        int s = socket(a->ai_family, a->ai_socktype, a->ai_protocol);
+        if (s < 0)
+            continue;
+        if (connect(s, a->ai_addr, a->ai_addrlen) == 0)
+            connected = s;
+        else
+            close(s);
+    }
+    freeaddrinfo(found);
+    return connected < 0 ? Socket() : Socket(connected);
+}
+
+bool Socket::Send(const void* data, size_t size)
+{
+    const char* bytes = static_cast<const char*>(data);
+    while (handle != invalid && size > 0) {
+        ssize_t sent = send(static_cast<int>(handle), bytes, size, MSG_NOSIGNAL);
+        if (sent <= 0)
+            return false;
+        bytes += sent;
+        size -= static_cast<size_t>(sent);
+    }
+    return handle != invalid;
 }
 
 std::string ProgramFilePath()

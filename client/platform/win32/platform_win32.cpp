@@ -1,5 +1,7 @@
 #include "platform/platform.h"
 
+#include <winsock2.h>
+#include <ws2tcpip.h>
 #include <windows.h>
 
 #include <string>
@@ -77,12 +79,63 @@ void* Library::Find(const char* name) const
 {
     if (!handle)
         return nullptr;
-    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name));
+    FARPROC address = GetProcAddress(static_cast<HMODULE>(handle), name);
+    if (!address)
+        lastLibraryError = std::to_string(GetLastError());
+    return reinterpret_cast<void*>(address);
 }
 
 std::string LastLibraryError()
 {
     return lastLibraryError;
+}
+
+void Socket::Close()
+{
+    if (handle != invalid)
+        closesocket(static_cast<SOCKET>(handle));
+    handle = invalid;
+}
+
+Socket Socket::Connect(const std::string& host, uint16_t port)
+{
+    static const bool started = [] {
+        WSADATA data;
+        return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    }();
+    if (!started)
+        return Socket();
+    addrinfo hints = {};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0)
+        return Socket();
+    SOCKET connected = INVALID_SOCKET;
+    for (addrinfo* a = found; a && connected == INVALID_SOCKET; a = a->ai_next) {
+        SOCKET s = socket(a->ai_family, a->ai_socktype, a->ai_protocol);
+        if (s == INVALID_SOCKET)
+            continue;
+        if (connect(s, a->ai_addr, static_cast<int>(a->ai_addrlen)) == 0)
+            connected = s;
+        else
+            closesocket(s);
+    }
+    freeaddrinfo(found);
+    return connected == INVALID_SOCKET ? Socket() : Socket(static_cast<intptr_t>(connected));
+}
+
+bool Socket::Send(const void* data, size_t size)
+{
+    const char* bytes = static_cast<const char*>(data);
+    while (handle != invalid && size > 0) {
+        int sent = send(static_cast<SOCKET>(handle), bytes, static_cast<int>(size), 0);
+        if (sent <= 0)
+            return false;
+        bytes += sent;
+        size -= static_cast<size_t>(sent);
+    }
+    return handle != invalid;
 }
 
 std::string ProgramFilePath()

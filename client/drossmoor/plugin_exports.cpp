@@ -1,0 +1,131 @@
+// The client's exports for script plug-in libraries (types in plugins/davuzad.h). Each is a
+// thin layer over one engine operation on the client object; none logs or raises an error.
+// Drossmoor.exe exports them by name with ordinals (platform/win32/exports.def); the native
+// client exports them from the executable.
+#include "client.h"
+#include "hex_manager.h"
+#include "item.h"
+#include "plugins/davuzad.h"
+#include "render/sprite_manager.h"
+#include "resource_manager.h"
+#include "sprites.h"
+
+#include <angelscript.h>
+#include <angelscript/scriptarray.h>
+
+using AngelScript::CScriptArray;
+
+namespace {
+
+bool IsListedItem(const ItemCl* item)
+{
+    if (!item || item->IsNotValid)
+        return false;
+    int type = item->GetType();
+    return type != ITEM_TYPE_GRID && type != ITEM_TYPE_GENERIC && type != ITEM_TYPE_WALL;
+}
+
+}  // namespace
+
+extern "C" {
+
+DAVUZAD_EXPORT uint32_t DAVUZAD_CDECL Client_AnimGetCurSpr(uint32_t animIndex)
+{
+    return Self ? Self->AnimGetCurSpr(animIndex) : 0;
+}
+
+DAVUZAD_EXPORT AnyFrames* DAVUZAD_CDECL ResMngr_GetAnim(uint32_t nameHash, int dir, int resType,
+                                                        bool nearest)
+{
+    const bool previous = SprMngr.SurfFilterNearest;
+    SprMngr.SurfFilterNearest = nearest;
+    AnyFrames* anim = ResMngr.GetAnim(nameHash, dir, resType);
+    SprMngr.SurfFilterNearest = previous;
+    return anim;
+}
+
+DAVUZAD_EXPORT Sprites* DAVUZAD_CDECL HexMngr_GetDrawTree()
+{
+    return Self ? &Self->HexMngr.GetDrawTree() : nullptr;
+}
+
+DAVUZAD_EXPORT Sprite* DAVUZAD_CDECL Sprites_InsertSprite(Sprites* tree, int drawOrder, int hx,
+                                                          int hy, int cut, int x, int y,
+                                                          uint32_t id, uint32_t* idPtr,
+                                                          int16_t* ox, int16_t* oy,
+                                                          uint8_t* alpha, Effect** effect,
+                                                          bool* callback)
+{
+    return &tree->InsertSprite(drawOrder, hx, hy, cut, x, y, id, idPtr, ox, oy, alpha, effect,
+                               callback);
+}
+
+DAVUZAD_EXPORT bool DAVUZAD_CDECL HexMngr_GetScreenHexes(int* hx, int* hy)
+{
+    if (!Self || !Self->HexMngr.IsMapLoaded())
+        return false;
+    *hx = Self->HexMngr.GetScreenHexX();
+    *hy = Self->HexMngr.GetScreenHexY();
+    return true;
+}
+
+DAVUZAD_EXPORT bool DAVUZAD_CDECL HexMngr_GetHexCurrentPosition(uint16_t hx, uint16_t hy, int* x,
+                                                                int* y)
+{
+    if (!Self || !Self->HexMngr.IsMapLoaded())
+        return false;
+    return Self->HexMngr.GetHexCurrentPosition(hx, hy, *x, *y);
+}
+
+DAVUZAD_EXPORT TileEntry* DAVUZAD_CDECL Field_ChangeTile(Field* field, AnyFrames* anim, int16_t ox,
+                                                         int16_t oy, uint8_t layer, bool roof)
+{
+    std::vector<TileEntry>& list = roof ? field->Roofs : field->Tiles;
+    TileEntry* entry = nullptr;
+    for (TileEntry& t : list)
+        if (t.Layer == layer) {
+            entry = &t;
+            break;
+        }
+    if (!entry) {
+        entry = &list.emplace_back();
+        entry->Layer = layer;
+    }
+    entry->Anim = anim;
+    entry->OffsX = ox;
+    entry->OffsY = oy;
+    return entry;
+}
+
+DAVUZAD_EXPORT int DAVUZAD_CDECL HexMngr_GetAllItems_ScriptArray(CScriptArray* items)
+{
+    if (!Self)
+        return 0;
+    std::vector<ItemCl*> found;
+    for (ItemCl* item : Self->HexMngr.GetItems())
+        if (IsListedItem(item))
+            found.push_back(item);
+    if (items && !found.empty()) {
+        const AngelScript::asUINT start = items->GetSize();
+        items->Resize(start + static_cast<AngelScript::asUINT>(found.size()));
+        for (size_t i = 0; i < found.size(); ++i) {
+            *static_cast<ItemCl**>(items->At(start + static_cast<AngelScript::asUINT>(i))) =
+                found[i];
+            found[i]->AddRef();
+        }
+    }
+    return static_cast<int>(found.size());
+}
+
+DAVUZAD_EXPORT void DAVUZAD_CDECL Net_SendRunScript(bool unsafe, const char* name, int p0, int p1,
+                                                    int p2, const char* text,
+                                                    const uint32_t* values, uint32_t count)
+{
+    if (!Self)
+        return;
+    // The engine sends no values without an address and refuses more than 65535 before it
+    // reads any.
+    Self->Net_SendRunScript(unsafe, name, p0, p1, p2, text, values, count);
+}
+
+}  // extern "C"

@@ -1,0 +1,104 @@
+// The client's network side: the transport of the outgoing buffer and the messages that the
+// scripts and plug-ins send.
+#include "client.h"
+
+#include "log.h"
+#include "script.h"
+
+#include <angelscript.h>
+#include <angelscript/scriptarray.h>
+
+#include <cstring>
+
+using namespace AngelScript;
+
+namespace {
+
+constexpr size_t kMaxLength16 = 0xFFFF;
+
+void SendRunScript(bool unsafe, const std::string& funcName, int p0, int p1, int p2,
+                   const std::string& p3, const CScriptArray* p4)
+{
+    if (!Self)
+        return;
+    std::vector<uint32_t> values;
+    if (p4)
+        for (asUINT i = 0; i < p4->GetSize(); ++i)
+            values.push_back(*static_cast<const uint32_t*>(p4->At(i)));
+    Self->Net_SendRunScript(unsafe, funcName.c_str(), p0, p1, p2, p3.c_str(), values.data(),
+                            values.size());
+}
+
+}  // namespace
+
+bool DAClient::NetConnect(const std::string& host, uint16_t port)
+{
+    netSocket = Platform::Socket::Connect(host, port);
+    if (!netSocket) {
+        WriteLogF("DAClient::NetConnect", " - Can't connect to<%s:%u>.\n", host.c_str(),
+                  static_cast<unsigned>(port));
+        return false;
+    }
+    return true;
+}
+
+void DAClient::NetDisconnect()
+{
+    netSocket = Platform::Socket();
+}
+
+void DAClient::NetOutput()
+{
+    if (!netSocket || Bout.IsEmpty())
+        return;
+    if (!netSocket.Send(Bout.Data(), Bout.Size())) {
+        WriteLogF("DAClient::NetOutput", " - Send fail, connection closed.\n");
+        NetDisconnect();
+        return;
+    }
+    BytesSend += static_cast<uint32_t>(Bout.Size());
+    Bout.Reset();
+}
+
+// Message: id, length (of all of it), unsafe, name length and name, p0, p1, p2, text length
+// and text, value count and values; lengths 16-bit, strings without terminator.
+bool DAClient::Net_SendRunScript(bool unsafe, const char* funcName, int p0, int p1, int p2,
+                                 const char* p3, const uint32_t* p4, size_t count)
+{
+    const size_t nameLength = std::strlen(funcName);
+    const size_t textLength = p3 ? std::strlen(p3) : 0;
+    if (nameLength > kMaxLength16 || textLength > kMaxLength16 || count > kMaxLength16) {
+        WriteLogF("DAClient::Net_SendRunScript",
+                  " - Message not sent, name<%u> text<%u> values<%u>, at most 65535 each.\n",
+                  static_cast<unsigned>(nameLength), static_cast<unsigned>(textLength),
+                  static_cast<unsigned>(count));
+        return false;
+    }
+    const uint16_t name16 = static_cast<uint16_t>(nameLength);
+    const uint16_t text16 = static_cast<uint16_t>(textLength);
+    const uint16_t count16 = p4 ? static_cast<uint16_t>(count) : 0;
+    const uint32_t length = 27 + name16 + text16 + 4u * count16;
+    Bout << NETMSG_RUN_SERVER_SCRIPT << length << unsafe << name16;
+    Bout.Push(funcName, name16);
+    Bout << static_cast<int32_t>(p0) << static_cast<int32_t>(p1) << static_cast<int32_t>(p2)
+         << text16;
+    Bout.Push(p3, text16);
+    Bout << count16;
+    for (uint16_t i = 0; i < count16; ++i)
+        Bout << p4[i];
+    return true;
+}
+
+void DAClient::SScriptFunc::Global_RunServerScript(const std::string& funcName, int p0, int p1,
+                                                   int p2, const std::string& p3,
+                                                   const CScriptArray* p4)
+{
+    SendRunScript(false, funcName, p0, p1, p2, p3, p4);
+}
+
+void DAClient::SScriptFunc::Global_RunServerScriptUnsafe(const std::string& funcName, int p0,
+                                                         int p1, int p2, const std::string& p3,
+                                                         const CScriptArray* p4)
+{
+    SendRunScript(true, funcName, p0, p1, p2, p3, p4);
+}
