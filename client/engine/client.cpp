@@ -254,6 +254,7 @@ bool DAClient::MainLoop()
         GameOpt.ScrollMouseDown = inside && my >= h - 1;
         HexMngr.Scroll(SDL_GetTicks());
     }
+    NetOutput();
     DrawFrame();
     CountFrame(SDL_GetTicks());
     if (uint32_t sleep = FrameSleepMs(GameOpt.FixedFPS, GameOpt.VSync, SDL_GetTicks() - frameStart))

@@ -105,16 +105,15 @@ public:
     int RegisterMapScripts();
     // The critter's name text over its head in real pixels; false when no name is shown.
     bool GetNameTextInfo(const CritterCl& crit, int& x, int& y, int& w, int& h, int& lines);
+
+    // Opens the transport to the game server; IsConnected while it stands.
     bool NetConnect(const std::string& host, uint16_t port);
-    void NetDisconnect();
-    bool IsConnected() const { return static_cast<bool>(netSocket); }
     void NetOutput();
     // `p3` may be null (no text), `p4` too (no values). False, logged and nothing written when
     // the name, the text or the values do not fit the message's 16-bit lengths.
     bool Net_SendRunScript(bool unsafe, const char* funcName, int p0, int p1, int p2,
                            const char* p3, const uint32_t* p4, size_t count);
     BufferManager Bout;
-    uint32_t BytesSend = 0;
 
     struct IfaceAnim {
         AnyFrames* Frames = nullptr;

@@ -122,6 +122,7 @@ void DAClient::NetDisconnect()
         return;
     WriteLog("Disconnect.\n");
     IsConnected = false;
+    netSocket = Platform::Socket();
 }
 
 void DAClient::TryExit()

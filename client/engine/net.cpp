@@ -39,17 +39,13 @@ bool DAClient::NetConnect(const std::string& host, uint16_t port)
                   static_cast<unsigned>(port));
         return false;
     }
+    IsConnected = true;
     return true;
-}
-
-void DAClient::NetDisconnect()
-{
-    netSocket = Platform::Socket();
 }
 
 void DAClient::NetOutput()
 {
-    if (!netSocket || Bout.IsEmpty())
+    if (!IsConnected || !netSocket || Bout.IsEmpty())
         return;
     if (!netSocket.Send(Bout.Data(), Bout.Size())) {
         WriteLogF("DAClient::NetOutput", " - Send fail, connection closed.\n");
