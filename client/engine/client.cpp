@@ -6,7 +6,6 @@
 #include "drossmoor/view_geometry.h"
 #include "file_manager.h"
 #include "frame_limiter.h"
-#include "item.h"
 #include "game_options.h"
 #include "local_session.h"
 #include "log.h"
@@ -38,23 +37,6 @@ struct ScriptBinding {
     const char* declaration;
     void (*function)();
 };
-
-// "ItemCl", a reference type counted by the item itself: scripts and plug-ins (through item
-// arrays) hold items the hex manager may already have dropped.
-bool RegisterItemType()
-{
-    using namespace AngelScript;
-    asIScriptEngine* engine = Script::GetEngine();
-    bool ok = engine->RegisterObjectType("ItemCl", 0, asOBJ_REF) >= 0 &&
-              engine->RegisterObjectBehaviour("ItemCl", asBEHAVE_ADDREF, "void f()",
-                                              asMETHOD(ItemCl, AddRef), asCALL_THISCALL) >= 0 &&
-              engine->RegisterObjectBehaviour("ItemCl", asBEHAVE_RELEASE, "void f()",
-                                              asMETHOD(ItemCl, Release), asCALL_THISCALL) >= 0 &&
-              engine->RegisterObjectProperty("ItemCl", "const uint Id", asOFFSET(ItemCl, Id)) >= 0;
-    if (!ok)
-        WriteLogF("DAClient::ReloadScripts", " - Register of type<ItemCl> fail.\n");
-    return ok;
-}
 
 }  // namespace
 
@@ -125,7 +107,7 @@ bool DAClient::ReloadScripts()
         {"int __ScreenWidth", &GameOpt.ScreenWidth},
         {"int __ScreenHeight", &GameOpt.ScreenHeight},
     };
-    int errors = RegisterItemType() ? 0 : 1;
+    int errors = 0;
     for (const ScriptBinding& binding : bindings)
         if (!Script::RegisterGlobalFunction(binding.declaration, binding.function))
             ++errors;
