@@ -2,15 +2,13 @@
 //
 // Glossary
 //   CritterCl            one critter: id, hex, direction, name, flags, the picture it shows
-//                        (`SprId`, a 2D sprite, or a 3D model in `Anim3d`), its contour
+//                        (`SprId`: a 2D sprite, or one rendered from a 3D model), its contour
 //   CritterCl::IsChosen  the player's own critter (FCRIT_CHOSEN)
 //   SprDrawValid         set by the sprite tree while the critter's sprite is in it
 #pragma once
 
 #include <cstdint>
 #include <string>
-
-class Animation3d;
 
 constexpr uint32_t FCRIT_PLAYER = 0x00010000;  // a player's critter, not an NPC
 constexpr uint32_t FCRIT_CHOSEN = 0x00100000;  // the player's own critter
@@ -23,8 +21,7 @@ public:
     uint8_t Dir = 0;
     std::string Name;
     uint32_t Flags = 0;
-    uint32_t SprId = 0;             // what the sprite tree shows; updated in place
-    Animation3d* Anim3d = nullptr;  // set for a critter drawn as a 3D model
+    uint32_t SprId = 0;  // what the sprite tree shows; updated in place
     int ContourType = 0;
     uint32_t ContourColor = 0xFFFFFF00;
     short SprOx = 0, SprOy = 0;  // extra draw offsets, map pixels
