@@ -1,6 +1,7 @@
 // Map files: the format's round trip, every refusal with its reason, loading through the file
 // manager with a logged error, and a fuzz run of damaged files.
 #include "critter.h"
+#include "data_pack.h"
 #include "file_manager.h"
 #include "game_options.h"
 #include "hex_manager.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <random>
 
@@ -221,6 +223,18 @@ TEST_F(MapLoading, ThroughTheFileManager)
     ASSERT_TRUE(LoadMapFile("town", map));
     EXPECT_EQ(map.Width, 30);
     EXPECT_EQ(Log(), "");
+}
+
+TEST_F(MapLoading, FromADataPackWhenNoLooseFileIsThere)
+{
+    const std::vector<uint8_t> bytes = EncodeMap(SampleMap());
+    std::filesystem::create_directories("data");
+    MakePack("data/maps.zip", {{"maps/Harbour.dmap", std::string(bytes.begin(), bytes.end())}});
+    ASSERT_TRUE(FileManager::InitDataFiles("data"));
+    MapData map;
+    EXPECT_TRUE(LoadMapFile("harbour", map));  // packs ignore letter case
+    EXPECT_EQ(map.MapId, 12u);
+    FileManager::ClearDataFiles();
 }
 
 TEST_F(MapLoading, BadFilesAreLoggedAndLeaveNoMap)
