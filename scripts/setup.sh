@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build git
   g++-mingw-w64-i686-posix
   wine wine32:i386
-  xvfb x11-utils xauth
+  xvfb x11-utils xauth xdotool
   googletest
   nginx openssl curl strace
   python3 python3-cryptography

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "drossmoor/options.h"
+#include "drossmoor/real_mouse.h"
 #include "process_state.h"
 
 namespace {
@@ -12,6 +13,7 @@ class StateReset : public ::testing::EmptyTestEventListener {
     {
         ResetEngineState();
         ResetClientOptions();
+        ResetRealMouse();
     }
 };
 
