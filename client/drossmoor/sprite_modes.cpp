@@ -20,6 +20,7 @@ void SpriteManager::SetUiMode(bool ui)
         return;
     // What is queued was placed in the old mode's pixels.
     Flush();
+    ++ModeSwitchCount;
     uiMode = ui;
     ApplyProjection();
 }

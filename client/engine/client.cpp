@@ -90,6 +90,16 @@ bool DAClient::ReloadScripts()
         {"void RunServerScriptUnsafe(const string&in funcName, int p0, int p1, int p2, "
          "const string&in p3, const int[]@+ p4)",
          reinterpret_cast<void (*)()>(&SScriptFunc::Global_RunServerScriptUnsafe)},
+        {"int GetCurrentCursor()",
+         reinterpret_cast<void (*)()>(&SScriptFunc::Global_GetCurrentCursor)},
+        {"void ChangeCursor(int cursor)",
+         reinterpret_cast<void (*)()>(&SScriptFunc::Global_ChangeCursor)},
+        {"void MouseClick(int x, int y, int button, int cursor)",
+         reinterpret_cast<void (*)()>(&SScriptFunc::Global_MouseClick)},
+        {"void QuakeScreen(uint noise, uint timeMs)",
+         reinterpret_cast<void (*)()>(&SScriptFunc::Global_QuakeScreen)},
+        {"void FlushScreen(uint fromColor, uint toColor, uint timeMs)",
+         reinterpret_cast<void (*)()>(&SScriptFunc::Global_FlushScreen)},
     };
     struct Property {
         const char* declaration;
@@ -106,6 +116,13 @@ bool DAClient::ReloadScripts()
         {"int __MapHexLineHeight", &GameOpt.MapHexLineHeight},
         {"int __ScreenWidth", &GameOpt.ScreenWidth},
         {"int __ScreenHeight", &GameOpt.ScreenHeight},
+        {"int __MouseX", &GameOpt.MouseX},
+        {"int __MouseY", &GameOpt.MouseY},
+        {"bool __HideCursor", &GameOpt.HideCursor},
+        {"bool __NoobCursor", &GameOpt.NoobCursor},
+        {"bool __DisableKeyboardEvents", &GameOpt.DisableKeyboardEvents},
+        {"bool __DisableMouseEvents", &GameOpt.DisableMouseEvents},
+        {"bool __DisableLMenu", &GameOpt.DisableLMenu},
     };
     int errors = 0;
     for (const ScriptBinding& binding : bindings)
@@ -221,9 +238,12 @@ bool DAClient::MainLoop()
         if (event.type == SDL_QUIT)
             quitRequested = true;
         UpdateScrolling(event);
+        HandleInputEvent(event);
     }
     if (quitRequested)
         return false;
+    ParseKeyboard();
+    ParseMouse();
     if (HexMngr.IsMapLoaded()) {
         // The window's edge scrolls once the pointer has been seen inside the window.
         int mx = 0, my = 0, w = 0, h = 0;
@@ -237,7 +257,11 @@ bool DAClient::MainLoop()
         HexMngr.Scroll(SDL_GetTicks());
     }
     NetOutput();
-    DrawFrame();
+    if ((MainScreen == SCREEN_GAME && HexMngr.IsMapLoaded()) || MainScreen == SCREEN_GLOBAL_MAP)
+        CrittersProcess();
+    LMenuProcess(SDL_GetTicks());
+    if (!DrawFrame())
+        return false;
     CountFrame(SDL_GetTicks());
     if (uint32_t sleep = FrameSleepMs(GameOpt.FixedFPS, GameOpt.VSync, SDL_GetTicks() - frameStart))
         SDL_Delay(sleep);
@@ -333,6 +357,13 @@ bool DAClient::LoadFrameArt()
         interfacePanel = art->GetSprId(0);
     else
         interfacePanel = DrawnPanel();
+    MainPanel.X = MainPanel.Y = 10;
+    MainPanel.SprId = interfacePanel;
+    if (const SpriteInfo* si = SprMngr.GetSpriteInfo(interfacePanel)) {
+        MainPanel.W = si->Width;
+        MainPanel.H = si->Height;
+    }
+    LoadInterfaceArt();
 
     HexMngr.hexOutlineSprId = MakeHexSprite(0x90E0E0E0, true);
     HexMngr.cornerMarkerSprId = MakeHexSprite(0xFFFF4040, false);
@@ -350,34 +381,4 @@ bool DAClient::LoadFrameArt()
         }
     }
     return backgroundTile && interfacePanel;
-}
-
-void DAClient::DrawFrame()
-{
-    if (!SprMngr.BeginScene(0xFF000000))
-        return;
-
-    // The map, or without one a background of map art: real pixels, one texel per pixel.
-    SprMngr.SetUiMode(false);
-    if (HexMngr.IsMapLoaded()) {
-        HexMngr.DrawMap();
-    } else {
-        for (int y = 0; y < SprMngr.GetDrawHeight(); y += tileSize)
-            for (int x = 0; x < SprMngr.GetDrawWidth(); x += tileSize)
-                SprMngr.DrawSprite(backgroundTile, x, y);
-    }
-    SprMngr.SetUiMode(true);
-
-    SprMngr.DrawSprite(interfacePanel, 10, 10);
-    char text[256];
-    if (HexMngr.IsMapLoaded())
-        std::snprintf(text, sizeof(text), "Interface %dx%d\nZoom %.3f", GameOpt.ScreenWidth,
-                      GameOpt.ScreenHeight, static_cast<double>(GameOpt.SpritesZoom));
-    else
-        std::snprintf(text, sizeof(text), "Interface %dx%d", GameOpt.ScreenWidth,
-                      GameOpt.ScreenHeight);
-    SprMngr.DrawStr(Rect{52, 16, 10 + panelWidth - 4, 10 + panelHeight - 4}, text, 0, 0xFFFFFFFF,
-                    0);
-    DrawInfoPanel();
-    SprMngr.EndScene();
 }

@@ -36,6 +36,7 @@
 
 #include "hex_manager.h"
 #include "images/frame_set.h"
+#include "input_state.h"
 #include "map_art.h"
 #include "net_buffer.h"
 #include "platform/platform.h"
@@ -105,6 +106,61 @@ public:
     int RegisterMapScripts();
     // The critter's name text over its head in real pixels; false when no name is shown.
     bool GetNameTextInfo(const CritterCl& crit, int& x, int& y, int& w, int& h, int& lines);
+    // Input (engine/client_input.cpp): the event poll's part, then once per frame the keyboard,
+    // the mouse and the critters. Positions: drossmoor/real_mouse.h.
+    void HandleInputEvent(const SDL_Event& event);
+    void ParseKeyboard();
+    void ParseMouse();
+    void SetMousePosition(int x, int y);
+    void CrittersProcess();
+    // Map lookups under the cursor; the interface test reads the interface position.
+    bool FindCursorHex(uint16_t& hx, uint16_t& hy, bool ignoreInterface);
+    bool IsCurInInterface() const;
+    void MapLeftPress();
+    void LMenuFindTarget();
+    void LMenuProcess(uint32_t tick);
+    int GetActiveScreen() const { return ActiveScreen; }
+    InputState Input;
+    int MainScreen = SCREEN_GAME;
+    int ActiveScreen = 0;  // the interface screen on top; 0: none
+    // Interface panels in interface pixels; a point covers a panel on an opaque pixel of its
+    // picture.
+    struct Panel {
+        int X = 0, Y = 0, W = 0, H = 0;
+        uint32_t SprId = 0;
+        bool Covers(int x, int y) const;
+    };
+    Panel MainPanel, AddMessPanel;
+
+    // The frame's drawing (engine/client_frame.cpp): the passes in order; false only when the
+    // scene could not begin.
+    bool DrawFrame();
+    void DrawIfaceLayer(int layer);
+    void DrawMapPass();
+    void DrawMouseCursor();
+    void LMenuDraw();
+    void DrawMessageBox();
+    // A text over a hex for `ms` milliseconds, fading out.
+    void AddTimedText(uint16_t hx, uint16_t hy, const std::string& text, uint32_t color,
+                      uint32_t ms);
+    uint32_t CursorPicture(int cursor) const;
+    // The engine's shot trace: a straight walk of hexes free of other critters, within `dist`.
+    bool TraceShot(uint16_t fromX, uint16_t fromY, uint16_t toX, uint16_t toY, int dist);
+    int ScriptGetHitProc(CritterCl* target);
+    // The save-game picture: asked for by the save screen, taken during the next frame.
+    void SaveLoadShowDraft() { saveDraftRequested = true; }
+    void SaveLoadFillDraft();
+    std::vector<uint32_t> SaveDraftPixels;  // rows top first, real size
+    int SaveDraftWidth = 0, SaveDraftHeight = 0;
+    // Videos: each a list of pictures shown for a time; the queue plays them in turn.
+    struct VideoFrame {
+        uint32_t SprId;
+        uint32_t Ms;
+    };
+    void PlayVideo(const std::vector<VideoFrame>& frames, bool canStop);
+    void RenderVideo();
+    bool IsVideoPlaying() const { return !videoQueue.empty(); }
+    int AttackDistance = 10;  // hexes, of the chosen critter's active weapon
 
     // Opens the transport to the game server; IsConnected while it stands.
     bool NetConnect(const std::string& host, uint16_t port);
@@ -149,6 +205,14 @@ public:
         static void Global_RunServerScriptUnsafe(const std::string& funcName, int p0, int p1,
                                                  int p2, const std::string& p3,
                                                  const AngelScript::CScriptArray* p4);
+        // "int GetCurrentCursor()", "void ChangeCursor(int cursor)"
+        static int Global_GetCurrentCursor();
+        static void Global_ChangeCursor(int cursor);
+        // "void MouseClick(int x, int y, int button, int cursor)": a press and a release of
+        // the button with that cursor, handled at once; the position and cursor come back after
+        static void Global_MouseClick(int x, int y, int button, int cursor);
+        static void Global_QuakeScreen(uint32_t noise, uint32_t ms);
+        static void Global_FlushScreen(uint32_t fromColor, uint32_t toColor, uint32_t ms);
     };
 
 private:
@@ -156,8 +220,10 @@ private:
     bool LoadClientScripts();
     void RunReservedFunction(const char* declaration);
     void UpdateScrolling(const SDL_Event& event);
-    void DrawFrame();
     void CountFrame(uint32_t tick);
+    void LoadInterfaceArt();
+    void DrawQuakeStep(uint32_t tick);
+    void DrawFadeStep(uint32_t tick);
 
     bool initialised = false;
     uint32_t backgroundTile = 0;
@@ -165,6 +231,36 @@ private:
     bool quitRequested = false;
     uint32_t fpsFrames = 0;
     uint32_t fpsStart = 0;
+    uint32_t cursorPictures[7] = {};
+    uint32_t scrollPictures[8] = {};  // up, up-right, right, down-right, down, ... up-left
+    uint32_t hexCursorSprId = 0;
+    bool saveDraftRequested = false;
+    struct TimedText {
+        uint16_t HexX, HexY;
+        std::string Text;
+        uint32_t Color, Start, Ms;
+    };
+    std::vector<TimedText> timedTexts;
+    struct Video {
+        std::vector<VideoFrame> Frames;
+        bool CanStop;
+        uint32_t Start;
+    };
+    std::vector<Video> videoQueue;
+public:
+    // "void QuakeScreen(uint noise, uint timeMs)", "void FlushScreen(uint fromColor, uint toColor,
+    // uint timeMs)": a shake of the map's scroll offset and a fade over the whole interface.
+    void QuakeScreen(uint32_t noise, uint32_t ms);
+    void FlushScreen(uint32_t fromColor, uint32_t toColor, uint32_t ms);
+private:
+    struct Quake {
+        uint32_t Noise, Start, Ms;
+        int Ox, Oy;
+    } quake{};
+    struct Fade {
+        uint32_t From, To, Start, Ms;
+    };
+    std::vector<Fade> fades;
     bool mouseSeen = false;
     AngelScript::asIScriptModule* clientModule = nullptr;
     MapArtCache mapArt;

@@ -71,6 +71,17 @@ struct GameOptions {
     float SpritesZoomMin = 0.1f;
     float SpritesZoomMax = 10.0f;
 
+    // Input (engine/client_input.cpp).
+    bool DisableKeyboardEvents = false;  // keys reach only the scripts
+    bool DisableMouseEvents = false;     // presses reach only the scripts
+    bool DisableLMenu = false;           // no pop-up menu
+    bool HideCursor = false;
+    bool NoobCursor = false;             // the hex cursor follows the mouse for every cursor
+    uint32_t AlwaysRunMoveDist = 1;      // AlwaysRun runs only walks longer than this
+    bool ShowPlayerNames = true;         // names over players' critters
+    bool ShowNpcNames = false;           // names over the others
+    bool ShowCritId = false;
+
     // The hex map (engine/hex_manager.h): geometry, scrolling, what the map pass shows.
     bool MapHexagonal = true;  // false: square cells with eight directions
     int MapHexWidth = 32;      // map pixels

@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class AnyFrames;
@@ -143,6 +144,27 @@ public:
     int ScrOx = 0;
     int ScrOy = 0;
 
+    // Pixel lookups and the hex cursor (engine/hex_cursor.cpp). Points are real pixels: a map
+    // position divided by `GameOpt.SpritesZoom`.
+    bool GetHexPixel(int x, int y, uint16_t& hx, uint16_t& hy);
+    // With `filter`, dead critters are left out.
+    CritterCl* GetCritterPixel(int x, int y, bool filter);
+    // The item or critter drawn topmost under the point; the other stays null.
+    void GetSmthPixel(int x, int y, ItemCl*& item, CritterCl*& crit);
+    // Moves the hex cursor to the hex under the point and counts the chosen critter's steps to
+    // it; without `force` the count is kept while the hex stays the same; no hex there: no change.
+    void SetCursorPos(int x, int y, bool showSteps, bool force);
+    // Steps of the shortest walk from one hex to another around other critters; empty when none.
+    std::vector<std::pair<uint16_t, uint16_t>> FindPath(uint16_t fromX, uint16_t fromY,
+                                                        uint16_t toX, uint16_t toY);
+    // A critter steps onto a free neighbouring hex; the trees follow.
+    bool TransitCritter(CritterCl* crit, uint16_t hx, uint16_t hy);
+    bool CursorVisible = false;  // the map pass draws the hex cursor while set
+    uint16_t CursorHexX = 0, CursorHexY = 0;
+    int CursorSteps = -1;  // -1: no walk reaches the cursor's hex
+    bool CursorShowSteps = false;
+    int CursorSetCount = 0;  // recomputations of the step count
+
     // Product operations.
     void AdjustViewCentre(int hx, int hy, int& ox, int& oy);
     bool HasBlockedViewBand(int rowBand, int colBand);
@@ -164,6 +186,7 @@ private:
     int wVisible = 0, hVisible = 0;
     int hTop = 3, hBottom = 5, wLeft = 2, wRight = 2;
     int screenHexX = 0, screenHexY = 0;
+    bool cursorPlaced = false;
     bool showHex = false;
     bool showTrack = false;
     uint32_t lastScrollTick = 0;

@@ -181,6 +181,8 @@ void SpriteManager::Finish()
     rt3D.Release();
     rt3DMS.Release();
     size3d = 0;
+    ModeSwitchCount = 0;
+    BatchCount = 0;
     rtStack.clear();
     effects.clear();
     effectGeneric = effectFont = effectPrimitive = effectFlushRT = effectFlushRTMS = nullptr;
@@ -283,6 +285,7 @@ void SpriteManager::Flush()
     if (!UploadQueue())
         return;
     size_t firstSprite = 0;
+    BatchCount += static_cast<uint32_t>(dipQueue.size());
     for (const DipData& dip : dipQueue) {
         Effect* effect = dip.SourceEffect;
         GL(kFunc, glUseProgram( effect->Program ));

@@ -259,6 +259,9 @@ public:
 
     // Drawing in interface pixels (true) or real pixels (false).
     uint8_t uiMode = 1;
+    // Real mode changes and batches drawn since Init: frame tests and the frame benchmark read them.
+    uint32_t ModeSwitchCount = 0;
+    uint32_t BatchCount = 0;
     Matrix projectionMatrixCM;
 
     // Screen targets at the real size: the frame is composed in rtMain.

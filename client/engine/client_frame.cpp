@@ -1,0 +1,464 @@
+// The frame's drawing: the passes in their order, the map pass in map (real) pixels between two
+// mode switches and everything else in interface pixels; the cursor, the pop-up menu, the
+// message box, timed texts, the screen's shake and fades, the save-game picture and videos.
+#include "client.h"
+
+#include "critter.h"
+#include "drossmoor/options.h"
+#include "drossmoor/real_mouse.h"
+#include "game_options.h"
+#include "hex_geometry.h"
+#include "map_art.h"
+#include "render/sprite_manager.h"
+#include "script_call.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr uint32_t messageColor = 0xFF00FF00;
+constexpr uint32_t hitChanceColor = 0xFFC80000;
+constexpr uint32_t hitChanceFlags = 0x200;
+constexpr int menuWidth = 90;
+constexpr int menuLineHeight = 16;
+
+// A cursor picture of one colour: an arrow (a right triangle) or a ring, with a dark rim.
+uint32_t MakeCursorPicture(int w, int h, uint32_t color, bool ring)
+{
+    std::vector<uint32_t> pixels(static_cast<size_t>(w) * h, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            bool inside, rim;
+            if (ring) {
+                const int dx = 2 * x + 1 - w, dy = 2 * y + 1 - h;
+                const int d = dx * dx + dy * dy, r = w * w;
+                inside = d <= r && d >= r / 3;
+                rim = inside && (d >= r * 8 / 10 || d <= r / 2);
+            } else {
+                inside = x * h <= y * w;
+                rim = inside && (x == 0 || y == h - 1 || (x + 1) * h > y * w);
+            }
+            if (inside)
+                pixels[static_cast<size_t>(y) * w + x] = rim ? 0xFF101010 : color;
+        }
+    return SprMngr.LoadSpriteFromPixels(w, h, pixels.data());
+}
+
+uint32_t MixColor(uint32_t from, uint32_t to, float k)
+{
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const float a = static_cast<float>((from >> shift) & 0xFF);
+        const float b = static_cast<float>((to >> shift) & 0xFF);
+        out |= static_cast<uint32_t>(a + (b - a) * k) << shift;
+    }
+    return out;
+}
+
+}  // namespace
+
+void DAClient::LoadInterfaceArt()
+{
+    cursorPictures[CUR_DEFAULT] = MakeCursorPicture(16, 24, 0xFFE0E0E0, false);
+    cursorPictures[CUR_MOVE] = MakeCursorPicture(16, 24, 0xFF40C040, false);
+    cursorPictures[CUR_USE_ITEM] = MakeCursorPicture(24, 24, 0xFFE0C040, true);
+    cursorPictures[CUR_USE_WEAPON] = MakeCursorPicture(24, 24, 0xFFE04040, true);
+    cursorPictures[CUR_USE_SKILL] = cursorPictures[CUR_USE_ITEM];
+    cursorPictures[CUR_WAIT] = MakeCursorPicture(20, 20, 0xFF4080E0, true);
+    cursorPictures[CUR_HAND] = MakeCursorPicture(20, 24, 0xFFB08060, false);
+    for (uint32_t& picture : scrollPictures)
+        picture = MakeCursorPicture(20, 20, 0xFFFF9020, false);
+    hexCursorSprId = MakeHexSprite(0xFFFFE040, true);
+
+    // The second panel: a strip below the main one.
+    AddMessPanel.X = MainPanel.X;
+    AddMessPanel.Y = MainPanel.Y + MainPanel.H + 4;
+    AddMessPanel.W = MainPanel.W;
+    AddMessPanel.H = 40;
+    const std::vector<uint32_t> strip(static_cast<size_t>(AddMessPanel.W) * AddMessPanel.H,
+                                      0xE0203040);
+    AddMessPanel.SprId = SprMngr.LoadSpriteFromPixels(AddMessPanel.W, AddMessPanel.H, strip.data());
+}
+
+uint32_t DAClient::CursorPicture(int cursor) const
+{
+    return cursor >= 0 && cursor < 7 ? cursorPictures[cursor] : 0;
+}
+
+bool DAClient::DrawFrame()
+{
+    const uint32_t tick = SDL_GetTicks();
+    if (IsVideoPlaying()) {
+        RenderVideo();
+        return true;
+    }
+    if (!SprMngr.BeginScene(0xFF000000))
+        return false;
+    DrawQuakeStep(tick);
+    SprMngr.SetUiMode(true);
+    DrawIfaceLayer(1);
+    if (MainScreen == SCREEN_GAME && HexMngr.IsMapLoaded()) {
+        SprMngr.SetUiMode(false);
+        DrawMapPass();
+        if (saveDraftRequested)
+            SaveLoadFillDraft();
+        SprMngr.SetUiMode(true);
+    }
+    DrawIfaceLayer(2);
+    if (saveDraftRequested && MainScreen == SCREEN_GLOBAL_MAP)
+        SaveLoadFillDraft();
+    DrawInfoPanel();
+    DrawMessageBox();
+    DrawIfaceLayer(3);
+    LMenuDraw();
+    DrawMouseCursor();
+    DrawIfaceLayer(4);
+    SprMngr.Flush();
+    DrawFadeStep(tick);
+    SprMngr.EndScene();
+    return true;
+}
+
+// The engine's own part of a layer, then the scripts' "render_iface". The game interface's
+// panels belong to layer 3: over the map and the message box, under the menu and the cursor.
+void DAClient::DrawIfaceLayer(int layer)
+{
+    // Without a map the screen shows a tiled background.
+    if (layer == 1 && !HexMngr.IsMapLoaded())
+        for (int y = 0; y < GameOpt.ScreenHeight; y += 64)
+            for (int x = 0; x < GameOpt.ScreenWidth; x += 64)
+                SprMngr.DrawSprite(backgroundTile, x, y);
+    if (layer == 3 && MainScreen == SCREEN_GAME && IntVisible) {
+        SprMngr.DrawSprite(MainPanel.SprId, MainPanel.X, MainPanel.Y);
+        char text[256];
+        if (HexMngr.IsMapLoaded())
+            std::snprintf(text, sizeof(text), "Interface %dx%d\nZoom %.3f", GameOpt.ScreenWidth,
+                          GameOpt.ScreenHeight, static_cast<double>(GameOpt.SpritesZoom));
+        else
+            std::snprintf(text, sizeof(text), "Interface %dx%d", GameOpt.ScreenWidth,
+                          GameOpt.ScreenHeight);
+        SprMngr.DrawStr(Rect{MainPanel.X + 42, MainPanel.Y + 6, MainPanel.X + MainPanel.W - 4,
+                             MainPanel.Y + MainPanel.H - 4},
+                        text, 0, 0xFFFFFFFF, 0);
+        if (IntAddMess)
+            SprMngr.DrawSprite(AddMessPanel.SprId, AddMessPanel.X, AddMessPanel.Y);
+    }
+    Script::CallReserved(clientModule, "void render_iface(int layer)", {layer});
+}
+
+void DAClient::DrawMapPass()
+{
+    if (Input.CurCursor == CUR_MOVE || GameOpt.NoobCursor) {
+        uint16_t hx, hy;
+        if (GameOpt.ScrollMouseRight || GameOpt.ScrollMouseLeft || GameOpt.ScrollMouseUp ||
+            GameOpt.ScrollMouseDown) {
+            HexMngr.CursorVisible = false;
+        } else if (FindCursorHex(hx, hy, false)) {
+            HexMngr.CursorVisible = true;
+            HexMngr.SetCursorPos(RealMouseX, RealMouseY, Input.KeyCtrl, false);
+        } else {
+            HexMngr.CursorVisible = false;
+        }
+    }
+    HexMngr.DrawMap();
+
+    const float zoom = GameOpt.SpritesZoom;
+    auto toReal = [zoom](int mapPixels) { return static_cast<int>(mapPixels / zoom); };
+    int x, y;
+    if (HexMngr.CursorVisible &&
+        HexMngr.GetHexCurrentPosition(HexMngr.CursorHexX, HexMngr.CursorHexY, x, y)) {
+        x += HexMngr.ScrOx;
+        y += HexMngr.ScrOy;
+        const int w = GameOpt.MapHexWidth, h = GameOpt.MapHexHeight;
+        SprMngr.DrawSpriteSize(hexCursorSprId, toReal(x), toReal(y), toReal(x + w) - toReal(x),
+                               toReal(y + h) - toReal(y), true, false);
+        if (HexMngr.CursorSteps > 0) {
+            char steps[16];
+            std::snprintf(steps, sizeof(steps), "%d", HexMngr.CursorSteps);
+            SprMngr.DrawStr(Rect{toReal(x), toReal(y - h), toReal(x + w), toReal(y)}, steps,
+                            FT_CENTERX | FT_BOTTOM | FT_NOBREAK, 0xFFFFFF00, 0);
+        }
+    }
+
+    // Texts over critters and hexes: map positions, so map-sized text.
+    for (CritterCl* crit : HexMngr.GetCritters()) {
+        const bool named = crit->IsPlayer() ? GameOpt.ShowPlayerNames : GameOpt.ShowNpcNames;
+        if ((!named && !GameOpt.ShowCritId) ||
+            !HexMngr.GetHexCurrentPosition(crit->HexX, crit->HexY, x, y))
+            continue;
+        const SpriteInfo* si = SprMngr.GetSpriteInfo(crit->SprId);
+        const int top = y + HexMngr.ScrOy + GameOpt.MapHexHeight / 2 - (si ? si->Height : 0);
+        const int cx = x + HexMngr.ScrOx + GameOpt.MapHexWidth / 2;
+        std::string text = named ? crit->Name : std::string();
+        if (GameOpt.ShowCritId)
+            text += (text.empty() ? "" : " ") + std::to_string(crit->Id);
+        SprMngr.DrawStr(Rect{toReal(cx - 100), toReal(top - 40), toReal(cx + 100), toReal(top)},
+                        text.c_str(), FT_CENTERX | FT_BOTTOM, 0xFFC0C0C0, 0);
+    }
+    const uint32_t now = SDL_GetTicks();
+    timedTexts.erase(std::remove_if(timedTexts.begin(), timedTexts.end(),
+                                    [now](const TimedText& t) { return now - t.Start >= t.Ms; }),
+                     timedTexts.end());
+    for (const TimedText& t : timedTexts) {
+        if (!HexMngr.GetHexCurrentPosition(t.HexX, t.HexY, x, y))
+            continue;
+        const int cx = x + HexMngr.ScrOx + GameOpt.MapHexWidth / 2;
+        const int bottom = y + HexMngr.ScrOy;
+        const float left = 1.0f - static_cast<float>(now - t.Start) / static_cast<float>(t.Ms);
+        const uint32_t alpha = static_cast<uint32_t>(((t.Color >> 24) & 0xFF) * left);
+        SprMngr.DrawStr(Rect{toReal(cx - 100), toReal(bottom - 70), toReal(cx + 100),
+                             toReal(bottom)},
+                        t.Text.c_str(), FT_CENTERX | FT_BOTTOM, (alpha << 24) | (t.Color & 0xFFFFFF),
+                        0);
+    }
+}
+
+void DAClient::DrawMouseCursor()
+{
+    if (GameOpt.HideCursor)
+        return;
+    const int mx = GameOpt.MouseX, my = GameOpt.MouseY;
+    if (Input.CurCursor == CUR_WAIT) {
+        SprMngr.DrawSprite(cursorPictures[CUR_WAIT], mx, my);
+        return;
+    }
+    const bool scrolling = GameOpt.ScrollMouseLeft || GameOpt.ScrollMouseRight ||
+                           GameOpt.ScrollMouseUp || GameOpt.ScrollMouseDown;
+    if (MainScreen == SCREEN_GAME && !GetActiveScreen() && scrolling) {
+        const int dx = GameOpt.ScrollMouseRight - GameOpt.ScrollMouseLeft;
+        const int dy = GameOpt.ScrollMouseDown - GameOpt.ScrollMouseUp;
+        static const int dirOf[3][3] = {{7, 0, 1}, {6, 0, 2}, {5, 4, 3}};
+        SprMngr.DrawSprite(scrollPictures[dirOf[dy + 1][dx + 1]], mx, my);
+        return;
+    }
+    switch (Input.CurCursor) {
+    case CUR_DEFAULT:
+        if (Input.LMenuOpen)
+            SprMngr.DrawSprite(cursorPictures[CUR_DEFAULT], Input.LMenuStartX, Input.LMenuStartY);
+        else
+            SprMngr.DrawSprite(cursorPictures[CUR_DEFAULT], mx, my);
+        break;
+    case CUR_MOVE: {
+        uint16_t hx, hy;
+        if (!FindCursorHex(hx, hy, false))
+            SprMngr.DrawSprite(cursorPictures[CUR_DEFAULT], mx, my);
+        break;
+    }
+    case CUR_USE_ITEM:
+    case CUR_USE_SKILL: SprMngr.DrawSprite(cursorPictures[CUR_USE_ITEM], mx, my); break;
+    case CUR_USE_WEAPON: {
+        const SpriteInfo* si = SprMngr.GetSpriteInfo(cursorPictures[CUR_USE_WEAPON]);
+        const int px = mx - (si ? si->Width / 2 : 0), py = my - (si ? si->Height / 2 : 0);
+        SprMngr.DrawSprite(cursorPictures[CUR_USE_WEAPON], px, py);
+        CritterCl* crit = HexMngr.GetCritterPixel(RealMouseX, RealMouseY, true);
+        CritterCl* chosen = HexMngr.GetChosen();
+        if (!crit || !chosen || crit == chosen)
+            break;
+        if (!TraceShot(chosen->HexX, chosen->HexY, crit->HexX, crit->HexY, AttackDistance))
+            break;
+        const int chance = ScriptGetHitProc(crit);
+        if (!chance)
+            break;
+        char text[16];
+        std::snprintf(text, sizeof(text), "%d%%", chance);
+        // The text lands over the picture.
+        SprMngr.Flush();
+        SprMngr.DrawStr(Rect{mx + 6, my + 6, px + 500, py + 500}, text, hitChanceFlags,
+                        hitChanceColor, -1);
+        break;
+    }
+    case CUR_HAND: SprMngr.DrawSprite(cursorPictures[CUR_HAND], mx, my); break;
+    default: Input.CurCursor = CUR_DEFAULT; break;
+    }
+}
+
+void DAClient::LMenuDraw()
+{
+    if (!Input.LMenuOpen)
+        return;
+    const char* entries = Input.LMenuMode == 1 ? "Look\nTalk\nUse skill" : "Look\nPick up";
+    const int lines = Input.LMenuMode == 1 ? 3 : 2;
+    // Kept inside the interface screen.
+    const int x = std::max(0, std::min(Input.LMenuX, GameOpt.ScreenWidth - menuWidth));
+    const int y = std::max(0, std::min(Input.LMenuY, GameOpt.ScreenHeight - lines * menuLineHeight));
+    SprMngr.DrawRect(Rect{x, y, x + menuWidth, y + lines * menuLineHeight}, 0xE0302820);
+    SprMngr.DrawStr(Rect{x + 4, y, x + menuWidth - 4, y + lines * menuLineHeight}, entries, 0,
+                    0xFFE0D0A0, 0);
+}
+
+void DAClient::DrawMessageBox()
+{
+    if (MessBox.empty() || MainScreen != SCREEN_GAME)
+        return;
+    if (!MessBoxW)
+        MessBoxLayout();
+    const size_t lines = static_cast<size_t>(std::max(1, MessBoxH / menuLineHeight));
+    const size_t first = MessBox.size() > lines ? MessBox.size() - lines : 0;
+    std::string text;
+    for (size_t i = first; i < MessBox.size(); ++i) {
+        const std::string& line =
+            GameOpt.MsgboxInvert ? MessBox[MessBox.size() - 1 - (i - first)] : MessBox[i];
+        text += (text.empty() ? "" : "\n") + line;
+    }
+    SprMngr.DrawStr(Rect{MessBoxX + 10, MessBoxY, MessBoxX + MessBoxW, MessBoxY + MessBoxH},
+                    text.c_str(), GameOpt.MsgboxInvert ? 0 : FT_BOTTOM, messageColor, 0);
+}
+
+void DAClient::AddTimedText(uint16_t hx, uint16_t hy, const std::string& text, uint32_t color,
+                            uint32_t ms)
+{
+    if (ms)
+        timedTexts.push_back({hx, hy, text, color, SDL_GetTicks(), ms});
+}
+
+bool DAClient::TraceShot(uint16_t fromX, uint16_t fromY, uint16_t toX, uint16_t toY, int dist)
+{
+    if (HexDistance(fromX, fromY, toX, toY) > dist)
+        return false;
+    // Each step takes the neighbour nearest to the target, as a straight line of hexes does.
+    int x = fromX, y = fromY;
+    while (x != toX || y != toY) {
+        int bestX = x, bestY = y, best = HexDistance(x, y, toX, toY);
+        for (int dir = 0; dir < DirCount(); ++dir) {
+            int nx = x, ny = y;
+            if (MoveHexByDir(nx, ny, dir, HexMngr.GetMaxHexX(), HexMngr.GetMaxHexY()) &&
+                HexDistance(nx, ny, toX, toY) < best) {
+                best = HexDistance(nx, ny, toX, toY);
+                bestX = nx;
+                bestY = ny;
+            }
+        }
+        if (bestX == x && bestY == y)
+            return false;
+        x = bestX;
+        y = bestY;
+        if ((x != toX || y != toY) && HexMngr.GetField(x, y).Crit)
+            return false;
+    }
+    return true;
+}
+
+// The scripts' "int get_hit_proc(int critterId, int distance)" decides; without it the chance
+// falls with the distance.
+int DAClient::ScriptGetHitProc(CritterCl* target)
+{
+    CritterCl* chosen = HexMngr.GetChosen();
+    if (!target || !chosen)
+        return 0;
+    const int dist = HexDistance(chosen->HexX, chosen->HexY, target->HexX, target->HexY);
+    int chance = 0;
+    if (Script::CallReserved(clientModule, "int get_hit_proc(int critterId, int distance)",
+                             {static_cast<int>(target->Id), dist}, &chance))
+        return std::max(0, std::min(95, chance));
+    return std::max(5, std::min(95, 95 - 4 * dist));
+}
+
+void DAClient::SaveLoadFillDraft()
+{
+    saveDraftRequested = false;
+    SprMngr.Flush();
+    RenderTarget* rt = SprMngr.CurrentRenderTarget();
+    if (!rt || !rt->TargetTexture || !SprMngr.ReadRenderTarget(*rt, SaveDraftPixels)) {
+        SaveDraftPixels.clear();
+        SaveDraftWidth = SaveDraftHeight = 0;
+        return;
+    }
+    SaveDraftWidth = rt->TargetTexture->Width;
+    SaveDraftHeight = rt->TargetTexture->Height;
+}
+
+void DAClient::QuakeScreen(uint32_t noise, uint32_t ms)
+{
+    HexMngr.ScrOx -= quake.Ox;
+    HexMngr.ScrOy -= quake.Oy;
+    quake = {noise, SDL_GetTicks(), ms, 0, 0};
+}
+
+void DAClient::DrawQuakeStep(uint32_t tick)
+{
+    if (!quake.Ms)
+        return;
+    HexMngr.ScrOx -= quake.Ox;
+    HexMngr.ScrOy -= quake.Oy;
+    quake.Ox = quake.Oy = 0;
+    if (tick - quake.Start >= quake.Ms) {
+        quake = {};
+        return;
+    }
+    const int noise = static_cast<int>(std::min<uint32_t>(quake.Noise, 1000));
+    if (noise > 0) {
+        quake.Ox = std::rand() % (2 * noise + 1) - noise;
+        quake.Oy = std::rand() % (2 * noise + 1) - noise;
+    }
+    HexMngr.ScrOx += quake.Ox;
+    HexMngr.ScrOy += quake.Oy;
+}
+
+void DAClient::FlushScreen(uint32_t fromColor, uint32_t toColor, uint32_t ms)
+{
+    fades.push_back({fromColor, toColor, SDL_GetTicks(), ms});
+}
+
+void DAClient::DrawFadeStep(uint32_t tick)
+{
+    fades.erase(std::remove_if(fades.begin(), fades.end(),
+                               [tick](const Fade& f) { return tick - f.Start >= f.Ms; }),
+                fades.end());
+    for (const Fade& f : fades) {
+        const float k = static_cast<float>(tick - f.Start) / static_cast<float>(f.Ms);
+        SprMngr.DrawRect(Rect{0, 0, GameOpt.ScreenWidth, GameOpt.ScreenHeight},
+                         MixColor(f.From, f.To, k));
+    }
+    if (!fades.empty())
+        SprMngr.Flush();
+}
+
+void DAClient::PlayVideo(const std::vector<VideoFrame>& frames, bool canStop)
+{
+    if (!frames.empty())
+        videoQueue.push_back({frames, canStop, 0});
+}
+
+// A video frame is a scene of its own, in the interface pixels the previous frame ended in.
+void DAClient::RenderVideo()
+{
+    Video& video = videoQueue.front();
+    const uint32_t now = SDL_GetTicks();
+    if (!video.Start)
+        video.Start = now ? now : 1;
+    uint32_t at = now - video.Start;
+    const VideoFrame* frame = nullptr;
+    for (const VideoFrame& f : video.Frames) {
+        if (at < f.Ms) {
+            frame = &f;
+            break;
+        }
+        at -= f.Ms;
+    }
+    if (!frame) {
+        videoQueue.erase(videoQueue.begin());
+        return;
+    }
+    if (!SprMngr.BeginScene(0xFF000000))
+        return;
+    SprMngr.DrawSpriteSize(frame->SprId, 0, 0, GameOpt.ScreenWidth, GameOpt.ScreenHeight, true,
+                           true);
+    SprMngr.Flush();
+    SprMngr.EndScene();
+}
+
+void DAClient::SScriptFunc::Global_QuakeScreen(uint32_t noise, uint32_t ms)
+{
+    if (Self)
+        Self->QuakeScreen(noise, ms);
+}
+
+void DAClient::SScriptFunc::Global_FlushScreen(uint32_t fromColor, uint32_t toColor, uint32_t ms)
+{
+    if (Self)
+        Self->FlushScreen(fromColor, toColor, ms);
+}

@@ -1,0 +1,403 @@
+// The client's input: the event poll's part, the keyboard and mouse handling, the engine's own
+// cursor moves, map presses by cursor, the pop-up menu's target and the chosen critter's walk.
+// Map lookups take the real mouse position and interface tests the interface position
+// (drossmoor/real_mouse.h).
+#include "client.h"
+
+#include "critter.h"
+#include "drossmoor/real_mouse.h"
+#include "game_options.h"
+#include "item.h"
+#include "keyboard.h"
+#include "render/sprite_manager.h"
+#include "script_call.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+constexpr uint32_t lmenuWaitMs = 400;
+
+int ButtonFromSdl(uint8_t button)
+{
+    switch (button) {
+    case SDL_BUTTON_RIGHT: return MOUSE_CLICK_RIGHT;
+    case SDL_BUTTON_MIDDLE: return MOUSE_CLICK_MIDDLE;
+    default: return MOUSE_CLICK_LEFT;
+    }
+}
+
+void WindowSize(int& w, int& h)
+{
+    w = 0;
+    h = 0;
+    if (SprMngr.MainWindow)
+        SDL_GetWindowSize(SprMngr.MainWindow, &w, &h);
+}
+
+}  // namespace
+
+bool DAClient::Panel::Covers(int x, int y) const
+{
+    if (x < X || y < Y || x >= X + W || y >= Y + H)
+        return false;
+    const SpriteInfo* si = SprMngr.GetSpriteInfo(SprId);
+    // Pictures outside the atlas keep no pixels: their whole rectangle counts.
+    if (!si || !si->Surface || si->Surface->Pixels.empty())
+        return true;
+    const Texture& tex = *si->Surface;
+    const float u = si->SprRect[0] + (si->SprRect[2] - si->SprRect[0]) * (x - X + 0.5f) / W;
+    const float v = si->SprRect[1] + (si->SprRect[3] - si->SprRect[1]) * (y - Y + 0.5f) / H;
+    const int tx = std::min(tex.Width - 1, std::max(0, static_cast<int>(u * tex.Width)));
+    const int ty = std::min(tex.Height - 1, std::max(0, static_cast<int>(v * tex.Height)));
+    return (tex.Pixels[static_cast<size_t>(ty) * tex.Width + tx] >> 24) != 0;
+}
+
+void DAClient::HandleInputEvent(const SDL_Event& event)
+{
+    switch (event.type) {
+    case SDL_MOUSEMOTION: {
+        int w, h;
+        WindowSize(w, h);
+        SetMouseFromMotion(event.motion.x, event.motion.y, w, h);
+        break;
+    }
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+        Input.MouseEvents.push_back({event.type == SDL_FINGERDOWN, MOUSE_CLICK_LEFT});
+        SetMouseFromFinger(event.tfinger.x, event.tfinger.y);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        Input.MouseEvents.push_back(
+            {event.type == SDL_MOUSEBUTTONDOWN, ButtonFromSdl(event.button.button)});
+        break;
+    case SDL_MOUSEWHEEL:
+        if (event.wheel.y)
+            Input.MouseEvents.push_back(
+                {true, event.wheel.y > 0 ? MOUSE_CLICK_WHEEL_UP : MOUSE_CLICK_WHEEL_DOWN});
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        if (!event.key.repeat)
+            if (uint8_t key = KeyFromScancode(event.key.keysym.scancode))
+                Input.KeyEvents.push_back({event.type == SDL_KEYDOWN, key});
+        break;
+    case SDL_TEXTINPUT:
+        if (Input.CurCursor == CUR_WAIT)
+            Input.TypedText += event.text.text;
+        break;
+    case SDL_WINDOWEVENT:
+        // Keys released while another window had the focus never arrive.
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            Input.KeyShift = false;
+            Input.KeyCtrl = false;
+        }
+        break;
+    default: break;
+    }
+}
+
+void DAClient::ParseKeyboard()
+{
+    std::vector<KeyEvent> events = std::move(Input.KeyEvents);
+    Input.KeyEvents.clear();
+    for (const KeyEvent& ev : events) {
+        if (ev.Key == KEY_LSHIFT || ev.Key == KEY_RSHIFT)
+            Input.KeyShift = ev.Down;
+        if (IsCtrlKey(ev.Key))
+            Input.KeyCtrl = ev.Down;
+        int taken = 0;
+        Script::CallReserved(clientModule, ev.Down ? "bool key_down(int key)" : "bool key_up(int key)",
+                             {ev.Key}, &taken);
+        if (taken || GameOpt.DisableKeyboardEvents)
+            continue;
+        // Cursor 5 hands the keys to the text input (typed text arrives as text events).
+        if (Input.CurCursor == CUR_WAIT) {
+            if (ev.Down && ev.Key == 0x0E && !Input.TypedText.empty())
+                Input.TypedText.pop_back();
+            continue;
+        }
+        if (HexMngr.IsMapLoaded() && IsCtrlKey(ev.Key))
+            HexMngr.SetCursorPos(RealMouseX, RealMouseY, Input.KeyCtrl, true);
+    }
+}
+
+void DAClient::ParseMouse()
+{
+    int mx = 0, my = 0, w = 0, h = 0;
+    SDL_GetMouseState(&mx, &my);
+    WindowSize(w, h);
+    SetMouseFromDevice(mx, my, w, h);
+
+    const bool focus =
+        SprMngr.MainWindow && (SDL_GetWindowFlags(SprMngr.MainWindow) & SDL_WINDOW_INPUT_FOCUS);
+    if (!focus) {
+        Input.MouseEvents.clear();
+        Script::CallReserved(clientModule, "void input_lost()", {});
+        return;
+    }
+    if (GameOpt.MouseX != Input.PrevMouseX || GameOpt.MouseY != Input.PrevMouseY) {
+        Input.PrevMouseX = GameOpt.MouseX;
+        Input.PrevMouseY = GameOpt.MouseY;
+        Script::CallReserved(clientModule, "void mouse_move(int x, int y)",
+                             {GameOpt.MouseX, GameOpt.MouseY});
+    }
+
+    std::vector<MouseEvent> events = std::move(Input.MouseEvents);
+    Input.MouseEvents.clear();
+    for (const MouseEvent& ev : events) {
+        int taken = 0;
+        Script::CallReserved(clientModule,
+                             ev.Press ? "bool mouse_down(int click)" : "bool mouse_up(int click)",
+                             {ev.Button}, &taken);
+        if (taken || GameOpt.DisableMouseEvents || Input.CurCursor == CUR_WAIT)
+            continue;
+        if (ev.Button == MOUSE_CLICK_WHEEL_UP || ev.Button == MOUSE_CLICK_WHEEL_DOWN) {
+            if (MainScreen == SCREEN_GAME && !GetActiveScreen() && !IsCurInInterface())
+                HexMngr.ChangeZoom(ev.Button == MOUSE_CLICK_WHEEL_UP ? -1 : 1);
+            continue;
+        }
+        if (GetActiveScreen() || MainScreen != SCREEN_GAME)
+            continue;
+        if (ev.Button == MOUSE_CLICK_LEFT && ev.Press) {
+            // The game interface takes a press on its panels.
+            if (IsCurInInterface()) {
+                Input.PressedElement = 1;
+                continue;
+            }
+            MapLeftPress();
+        } else if (ev.Button == MOUSE_CLICK_LEFT) {
+            Input.PressedElement = 0;
+            // A release before the menu opened acts on the target at once.
+            if (Input.LMenuTryActivated && !Input.LMenuOpen) {
+                LMenuFindTarget();
+                Input.LMenuTryActivated = false;
+            }
+            Input.LMenuOpen = false;
+        } else if (ev.Button == MOUSE_CLICK_RIGHT && ev.Press && GameOpt.NoobCursor) {
+            uint16_t hx, hy;
+            CritterCl* chosen = HexMngr.GetChosen();
+            if (chosen && FindCursorHex(hx, hy, false))
+                Input.Actions.push_back({ActionKind::Move, hx, hy, false, 0});
+        }
+    }
+}
+
+void DAClient::SetMousePosition(int x, int y)
+{
+    int w, h, warpX, warpY;
+    WindowSize(w, h);
+    PlaceMouse(x, y, w, h, warpX, warpY);
+    if (SprMngr.MainWindow)
+        SDL_WarpMouseInWindow(SprMngr.MainWindow, warpX, warpY);
+}
+
+bool DAClient::IsCurInInterface() const
+{
+    if (!IntVisible)
+        return false;
+    return MainPanel.Covers(GameOpt.MouseX, GameOpt.MouseY) ||
+           (IntAddMess && AddMessPanel.Covers(GameOpt.MouseX, GameOpt.MouseY));
+}
+
+bool DAClient::FindCursorHex(uint16_t& hx, uint16_t& hy, bool ignoreInterface)
+{
+    hx = 0;
+    hy = 0;
+    if (!ignoreInterface && IsCurInInterface())
+        return false;
+    uint16_t x, y;
+    if (!HexMngr.GetHexPixel(RealMouseX, RealMouseY, x, y))
+        return false;
+    hx = x;
+    hy = y;
+    return true;
+}
+
+void DAClient::MapLeftPress()
+{
+    Input.PressedElement = 0;
+    CritterCl* chosen = HexMngr.GetChosen();
+    if (!chosen)
+        return;
+    const uint32_t now = SDL_GetTicks();
+    switch (Input.CurCursor) {
+    case CUR_DEFAULT:
+        Input.LMenuTryActivated = true;
+        Input.LMenuPressTick = now;
+        break;
+    case CUR_MOVE: {
+        // A second quick press on a pending move turns the walk into a run.
+        if (!Input.Walk.empty() && GameOpt.DoubleClickTime &&
+            now - Input.LastMovePressTick < GameOpt.DoubleClickTime) {
+            Input.Running = true;
+            if (!Input.Actions.empty() && Input.Actions.back().Kind == ActionKind::Move)
+                Input.Actions.back().Run = true;
+            break;
+        }
+        uint16_t hx, hy;
+        if (!FindCursorHex(hx, hy, false))
+            break;
+        auto path = HexMngr.FindPath(chosen->HexX, chosen->HexY, hx, hy);
+        if (path.empty())
+            break;
+        const bool run = Input.KeyShift != (GameOpt.AlwaysRun &&
+                                            path.size() > GameOpt.AlwaysRunMoveDist);
+        Input.Actions.push_back({ActionKind::Move, hx, hy, run, 0});
+        Input.Walk = std::move(path);
+        Input.Running = run;
+        Input.NextStepTick = now;
+        Input.LastMovePressTick = now;
+        break;
+    }
+    case CUR_USE_ITEM:
+    case CUR_USE_WEAPON: {
+        ItemCl* item = nullptr;
+        CritterCl* crit = nullptr;
+        if (Input.ActiveItemType == 3 && Input.ActiveItemUse >= 0 && Input.ActiveItemUse <= 2) {
+            crit = HexMngr.GetCritterPixel(RealMouseX, RealMouseY, true);
+            if (crit == chosen)
+                crit = nullptr;
+        } else {
+            HexMngr.GetSmthPixel(RealMouseX, RealMouseY, item, crit);
+        }
+        if (crit) {
+            Input.TargetCritterId = crit->Id;
+            Input.Actions.push_back({ActionKind::UseItemOnCritter, 0, 0, false, crit->Id});
+        } else if (item) {
+            Input.TargetItemId = item->Id;
+            Input.Actions.push_back({ActionKind::UseItemOnItem, 0, 0, false, item->Id});
+        }
+        break;
+    }
+    case CUR_USE_SKILL: {
+        ItemCl* item = nullptr;
+        CritterCl* crit = nullptr;
+        HexMngr.GetSmthPixel(RealMouseX, RealMouseY, item, crit);
+        if (crit)
+            Input.Actions.push_back({ActionKind::SkillOnCritter, 0, 0, false, crit->Id});
+        else if (item && !item->IsWall())
+            Input.Actions.push_back({item->IsScenery() ? ActionKind::SkillOnScenery
+                                                       : ActionKind::SkillOnItem,
+                                     0, 0, false, item->Id});
+        Input.CurCursor = CUR_DEFAULT;
+        break;
+    }
+    default: break;
+    }
+}
+
+void DAClient::LMenuFindTarget()
+{
+    Input.TargetCritterId = 0;
+    Input.TargetItemId = 0;
+    Input.LMenuMode = 0;
+    Input.LMenuLastSearchTick = SDL_GetTicks();
+
+    const SpriteInfo* picture = SprMngr.GetSpriteInfo(CursorPicture(Input.CurCursor));
+    Input.LMenuX = GameOpt.MouseX + (picture ? picture->Width : 0);
+    Input.LMenuY = GameOpt.MouseY;
+    Input.LMenuStartX = GameOpt.MouseX;
+    Input.LMenuStartY = GameOpt.MouseY;
+
+    if (GetActiveScreen() || MainScreen != SCREEN_GAME || IsCurInInterface())
+        return;
+    ItemCl* item = nullptr;
+    CritterCl* crit = nullptr;
+    HexMngr.GetSmthPixel(RealMouseX, RealMouseY, item, crit);
+    if (crit) {
+        Input.TargetCritterId = crit->Id;
+        Input.LMenuMode = 1;
+    } else if (item) {
+        Input.TargetItemId = item->Id;
+        Input.LMenuMode = 2;
+    }
+}
+
+// The per-frame menu check: after 400 ms of rest the target under the cursor is described in
+// the message box; a press that started the wait opens the menu once it is 400 ms old.
+void DAClient::LMenuProcess(uint32_t tick)
+{
+    if (!HexMngr.GetChosen() || Input.CurCursor != CUR_DEFAULT || GameOpt.DisableLMenu ||
+        GameOpt.HideCursor)
+        return;
+    if (Input.LMenuTryActivated) {
+        if (!Input.LMenuOpen && tick - Input.LMenuPressTick >= lmenuWaitMs) {
+            LMenuFindTarget();
+            Input.LMenuOpen = Input.LMenuMode != 0;
+            if (Input.LMenuOpen) {
+                const int clampedX = std::min(Input.LMenuX, GameOpt.ScreenWidth - 1);
+                const int clampedY = std::min(Input.LMenuY, GameOpt.ScreenHeight - 1);
+                if (clampedX != Input.LMenuX || clampedY != Input.LMenuY) {
+                    Input.LMenuX = clampedX;
+                    Input.LMenuY = clampedY;
+                }
+            }
+        }
+        return;
+    }
+    if (tick - Input.LMenuLastSearchTick < lmenuWaitMs)
+        return;
+    LMenuFindTarget();
+    if (Input.TargetCritterId && Input.TargetCritterId != Input.LastLookedCritterId) {
+        if (CritterCl* crit = HexMngr.GetCritter(Input.TargetCritterId))
+            AddMess("You see: " + crit->Name + ".");
+        Input.LastLookedCritterId = Input.TargetCritterId;
+    } else if (Input.TargetItemId && Input.TargetItemId != Input.LastLookedItemId) {
+        AddMess("You see an item.");
+        Input.LastLookedItemId = Input.TargetItemId;
+    }
+}
+
+void DAClient::CrittersProcess()
+{
+    CritterCl* chosen = HexMngr.GetChosen();
+    if (!chosen || Input.Walk.empty())
+        return;
+    const uint32_t now = SDL_GetTicks();
+    if (now < Input.NextStepTick)
+        return;
+    const auto next = Input.Walk.front();
+    if (!HexMngr.TransitCritter(chosen, next.first, next.second)) {
+        Input.Walk.clear();
+        return;
+    }
+    Input.Walk.erase(Input.Walk.begin());
+    Input.NextStepTick = now + (Input.Running ? Input.RunStepTime : Input.WalkStepTime);
+    // The step count shown at the hex cursor changes with the critter's hex.
+    HexMngr.SetCursorPos(RealMouseX, RealMouseY, Input.KeyCtrl, true);
+}
+
+int DAClient::SScriptFunc::Global_GetCurrentCursor()
+{
+    return Self ? Self->Input.CurCursor : CUR_DEFAULT;
+}
+
+void DAClient::SScriptFunc::Global_ChangeCursor(int cursor)
+{
+    if (Self)
+        Self->Input.CurCursor = cursor;
+}
+
+// Handled where the device cursor is: ParseMouse reads the device first.
+void DAClient::SScriptFunc::Global_MouseClick(int x, int y, int button, int cursor)
+{
+    if (!Self)
+        return;
+    InputState& in = Self->Input;
+    const int oldX = GameOpt.MouseX, oldY = GameOpt.MouseY, oldCursor = in.CurCursor;
+    std::vector<MouseEvent> queued = std::move(in.MouseEvents);
+    in.MouseEvents = {{true, button}, {false, button}};
+    GameOpt.MouseX = x;
+    GameOpt.MouseY = y;
+    in.CurCursor = cursor;
+    Self->ParseMouse();
+    GameOpt.MouseX = oldX;
+    GameOpt.MouseY = oldY;
+    in.CurCursor = oldCursor;
+    in.MouseEvents = std::move(queued);
+}

@@ -1,0 +1,195 @@
+// Pixel lookups on the hex map and the hex cursor with its step count.
+#include "critter.h"
+#include "game_options.h"
+#include "hex_geometry.h"
+#include "hex_manager.h"
+#include "item.h"
+#include "render/sprite_manager.h"
+
+#include <deque>
+
+namespace {
+
+// Map pixels of a real-pixel point.
+void ToMapPixels(int x, int y, float& mx, float& my)
+{
+    mx = static_cast<float>(x) * GameOpt.SpritesZoom;
+    my = static_cast<float>(y) * GameOpt.SpritesZoom;
+}
+
+}  // namespace
+
+// Hex boxes of neighbouring rows overlap; the hex whose centre lies nearest wins. Rows are
+// squeezed on hexagonal maps, so their distance counts as much as a regular hex grid's would.
+bool HexManager::GetHexPixel(int x, int y, uint16_t& hx, uint16_t& hy)
+{
+    if (!IsMapLoaded() || viewField.empty())
+        return false;
+    float mx, my;
+    ToMapPixels(x, y, mx, my);
+    const float w = static_cast<float>(GameOpt.MapHexWidth);
+    const float h = static_cast<float>(GameOpt.MapHexHeight);
+    const float rowWeight =
+        GameOpt.MapHexagonal ? w * 0.8660254f / static_cast<float>(GameOpt.MapHexLineHeight) : 1.0f;
+    float best = 0.0f;
+    bool found = false;
+    for (const ViewField& vf : viewField) {
+        if (!IsHexOnMap(vf.HexX, vf.HexY))
+            continue;
+        const float left = static_cast<float>(vf.ScrX + ScrOx);
+        const float top = static_cast<float>(vf.ScrY + ScrOy);
+        if (mx < left || my < top || mx >= left + w || my >= top + h)
+            continue;
+        const float dx = mx - (left + w / 2.0f);
+        const float dy = (my - (top + h / 2.0f)) * rowWeight;
+        const float d = dx * dx + dy * dy;
+        if (!found || d < best) {
+            best = d;
+            found = true;
+            hx = static_cast<uint16_t>(vf.HexX);
+            hy = static_cast<uint16_t>(vf.HexY);
+        }
+    }
+    return found;
+}
+
+namespace {
+
+// Whether a sprite of the main tree, as the map pass places it, covers the map-pixel point with
+// a pixel of its picture's rectangle.
+bool SpriteCovers(const Sprite& spr, int scrOx, int scrOy, float mx, float my)
+{
+    SpriteInfo* si = SprMngr.GetSpriteInfo(spr.Id());
+    if (!si)
+        return false;
+    int x = spr.ScrX - si->Width / 2 + si->OffsX + scrOx;
+    int y = spr.ScrY - si->Height + si->OffsY + scrOy;
+    if (spr.OffsX)
+        x += *spr.OffsX;
+    if (spr.OffsY)
+        y += *spr.OffsY;
+    return mx >= static_cast<float>(x) && my >= static_cast<float>(y) &&
+           mx < static_cast<float>(x + si->Width) && my < static_cast<float>(y + si->Height);
+}
+
+}  // namespace
+
+CritterCl* HexManager::GetCritterPixel(int x, int y, bool filter)
+{
+    if (!IsMapLoaded() || !GameOpt.ShowCrit)
+        return nullptr;
+    float mx, my;
+    ToMapPixels(x, y, mx, my);
+    // The tree is in draw order; the last sprite drawn is the one seen.
+    for (size_t i = mainTree.Size(); i-- > 0;) {
+        const Sprite& spr = mainTree[i];
+        if (spr.DrawOrder != DRAW_ORDER_CRITTER || !IsHexOnMap(spr.HexX, spr.HexY))
+            continue;
+        CritterCl* crit = GetField(spr.HexX, spr.HexY).Crit;
+        if (!crit || (filter && crit->IsDead()))
+            continue;
+        if (SpriteCovers(spr, ScrOx, ScrOy, mx, my))
+            return crit;
+    }
+    return nullptr;
+}
+
+void HexManager::GetSmthPixel(int x, int y, ItemCl*& item, CritterCl*& crit)
+{
+    item = nullptr;
+    crit = nullptr;
+    if (!IsMapLoaded())
+        return;
+    float mx, my;
+    ToMapPixels(x, y, mx, my);
+    for (size_t i = mainTree.Size(); i-- > 0;) {
+        const Sprite& spr = mainTree[i];
+        if (!IsHexOnMap(spr.HexX, spr.HexY) || !SpriteCovers(spr, ScrOx, ScrOy, mx, my))
+            continue;
+        Field& f = GetField(spr.HexX, spr.HexY);
+        if (spr.DrawOrder == DRAW_ORDER_CRITTER) {
+            if (f.Crit) {
+                crit = f.Crit;
+                return;
+            }
+            continue;
+        }
+        for (ItemCl* candidate : f.Items)
+            if (&candidate->SprId == spr.PSprId) {
+                item = candidate;
+                return;
+            }
+    }
+}
+
+void HexManager::SetCursorPos(int x, int y, bool showSteps, bool force)
+{
+    uint16_t hx, hy;
+    if (!GetHexPixel(x, y, hx, hy))
+        return;
+    const bool same = cursorPlaced && hx == CursorHexX && hy == CursorHexY;
+    CursorHexX = hx;
+    CursorHexY = hy;
+    CursorShowSteps = showSteps;
+    cursorPlaced = true;
+    if (same && !force)
+        return;
+    ++CursorSetCount;
+    CursorSteps = -1;
+    CritterCl* chosen = GetChosen();
+    if (!chosen)
+        return;
+    if (chosen->HexX == hx && chosen->HexY == hy)
+        CursorSteps = 0;
+    else if (auto path = FindPath(chosen->HexX, chosen->HexY, hx, hy); !path.empty())
+        CursorSteps = static_cast<int>(path.size());
+}
+
+// Breadth-first over the field: every step costs the same, so the first arrival is shortest.
+std::vector<std::pair<uint16_t, uint16_t>> HexManager::FindPath(uint16_t fromX, uint16_t fromY,
+                                                                uint16_t toX, uint16_t toY)
+{
+    std::vector<std::pair<uint16_t, uint16_t>> path;
+    if (!IsMapLoaded() || !IsHexOnMap(fromX, fromY) || !IsHexOnMap(toX, toY) ||
+        (fromX == toX && fromY == toY) || GetField(toX, toY).Crit)
+        return path;
+    const size_t count = static_cast<size_t>(maxHexX) * maxHexY;
+    std::vector<int> cameFrom(count, -1);
+    const int start = fromY * maxHexX + fromX;
+    const int goal = toY * maxHexX + toX;
+    cameFrom[static_cast<size_t>(start)] = start;
+    std::deque<int> open{start};
+    while (!open.empty() && cameFrom[static_cast<size_t>(goal)] < 0) {
+        const int cur = open.front();
+        open.pop_front();
+        for (int dir = 0; dir < DirCount(); ++dir) {
+            int nx = cur % maxHexX, ny = cur / maxHexX;
+            if (!MoveHexByDir(nx, ny, dir, maxHexX, maxHexY))
+                continue;
+            const int next = ny * maxHexX + nx;
+            if (cameFrom[static_cast<size_t>(next)] >= 0 || GetField(nx, ny).Crit)
+                continue;
+            cameFrom[static_cast<size_t>(next)] = cur;
+            open.push_back(next);
+        }
+    }
+    if (cameFrom[static_cast<size_t>(goal)] < 0)
+        return path;
+    for (int cur = goal; cur != start; cur = cameFrom[static_cast<size_t>(cur)])
+        path.emplace_back(static_cast<uint16_t>(cur % maxHexX),
+                          static_cast<uint16_t>(cur / maxHexX));
+    return {path.rbegin(), path.rend()};
+}
+
+bool HexManager::TransitCritter(CritterCl* crit, uint16_t hx, uint16_t hy)
+{
+    if (!crit || !IsMapLoaded() || !IsHexOnMap(hx, hy) || GetField(hx, hy).Crit)
+        return false;
+    if (IsHexOnMap(crit->HexX, crit->HexY) && GetField(crit->HexX, crit->HexY).Crit == crit)
+        GetField(crit->HexX, crit->HexY).Crit = nullptr;
+    crit->HexX = hx;
+    crit->HexY = hy;
+    GetField(hx, hy).Crit = crit;
+    RebuildMap(screenHexX, screenHexY);
+    return true;
+}
