@@ -21,6 +21,7 @@
 namespace {
 
 constexpr uint32_t messageColor = 0xFF00FF00;
+constexpr uint32_t nameColor = 0xFFE0C890;
 constexpr uint32_t hitChanceColor = 0xFFC80000;
 constexpr uint32_t hitChanceFlags = 0x200;
 constexpr int menuWidth = 90;
@@ -124,7 +125,7 @@ bool DAClient::DrawFrame()
 }
 
 // The engine's own part of a layer, then the scripts' "render_iface". The game interface's
-// panels belong to layer 3: over the map and the message box, under the menu and the cursor.
+// panels belong to layer 2: over the map, under the help texts, the menu and the cursor.
 void DAClient::DrawIfaceLayer(int layer)
 {
     // Without a map the screen shows a tiled background.
@@ -132,7 +133,7 @@ void DAClient::DrawIfaceLayer(int layer)
         for (int y = 0; y < GameOpt.ScreenHeight; y += 64)
             for (int x = 0; x < GameOpt.ScreenWidth; x += 64)
                 SprMngr.DrawSprite(backgroundTile, x, y);
-    if (layer == 3 && MainScreen == SCREEN_GAME && IntVisible) {
+    if (layer == 2 && MainScreen == SCREEN_GAME && IntVisible) {
         SprMngr.DrawSprite(MainPanel.SprId, MainPanel.X, MainPanel.Y);
         char text[256];
         if (HexMngr.IsMapLoaded())
@@ -197,7 +198,7 @@ void DAClient::DrawMapPass()
         if (GameOpt.ShowCritId)
             text += (text.empty() ? "" : " ") + std::to_string(crit->Id);
         SprMngr.DrawStr(Rect{toReal(cx - 100), toReal(top - 40), toReal(cx + 100), toReal(top)},
-                        text.c_str(), FT_CENTERX | FT_BOTTOM, 0xFFC0C0C0, 0);
+                        text.c_str(), FT_CENTERX | FT_BOTTOM, nameColor, 0);
     }
     const uint32_t now = SDL_GetTicks();
     timedTexts.erase(std::remove_if(timedTexts.begin(), timedTexts.end(),

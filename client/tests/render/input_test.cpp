@@ -1,0 +1,457 @@
+// Input and picking through the client's own frame loop: real X pointer moves and clicks under
+// Xvfb (xdotool) reach the client through SDL; hex, critter and interface lookups by cursor;
+// the frame's passes, their mode switches and what they draw, read back from GL.
+#include "client.h"
+#include "critter.h"
+#include "drossmoor/options.h"
+#include "drossmoor/real_mouse.h"
+#include "game_options.h"
+#include "hex_manager.h"
+#include "log.h"
+#include "map_file.h"
+#include "render_fixture.h"
+#include "../work_folder.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+constexpr uint32_t kGround = 0xFF406040;
+constexpr uint32_t kChosenArt = 0xFFE0C040;
+constexpr uint32_t kOtherArt = 0xFF4080E0;
+constexpr uint32_t kHitChance = 0xFFC80000;
+constexpr uint32_t kNameColor = 0xFFE0C890;
+constexpr uint16_t kChosenX = 40, kChosenY = 40;
+constexpr uint16_t kOtherX = 44, kOtherY = 40;
+
+class InputTest : public RenderTest {
+protected:
+    void OpenClient(Screen screen, bool withMap = true, const std::string& script = "")
+    {
+        std::filesystem::create_directories("data/fonts");
+        std::filesystem::copy_file(kShippedFont, "data/fonts/DejaVuSans.ttf");
+        if (!script.empty()) {
+            WriteTextFile("data/scripts/client.lst", "main.das\n");
+            WriteTextFile("data/scripts/main.das", script);
+        }
+        ASSERT_TRUE(LogToFile("client.log"));
+        Open(screen);
+        GameOpt.FixedFPS = 0;
+        ASSERT_TRUE(client.Init());
+        client.Input.WalkStepTime = client.Input.RunStepTime = 0;
+        SDL_RaiseWindow(SprMngr.MainWindow);
+        if (withMap)
+            LoadMap();
+    }
+    void TearDown() override
+    {
+        client.Finish();
+        LogFinish();
+        RenderTest::TearDown();
+    }
+    void LoadMap()
+    {
+        MapData map;
+        map.MapId = 2;
+        map.Width = map.Height = 80;
+        map.Art = {"#FF406040", "#FFE0C040/24x44", "#FF4080E0/24x44"};
+        for (uint16_t y = 0; y < map.Height; ++y)
+            for (uint16_t x = 0; x < map.Width; ++x)
+                map.Tiles.push_back(MapTile{x, y, 0, 0, false, 0, 0});
+        client.Net_OnLoadMap(map);
+        MapCritter chosen;
+        chosen.Id = 1;
+        chosen.X = kChosenX;
+        chosen.Y = kChosenY;
+        chosen.Flags = FCRIT_CHOSEN | FCRIT_PLAYER;
+        chosen.Art = 1;
+        chosen.Name = "Player";
+        MapCritter other = chosen;
+        other.Id = 2;
+        other.X = kOtherX;
+        other.Y = kOtherY;
+        other.Flags = 0;
+        other.Art = 2;
+        other.Name = "Guard";
+        client.Net_OnAddCritter(chosen);
+        client.Net_OnAddCritter(other);
+    }
+    // The real pixel at the centre of a hex as the map pass draws it.
+    void HexCentre(uint16_t hx, uint16_t hy, int& x, int& y)
+    {
+        int mx = 0, my = 0;
+        ASSERT_TRUE(client.HexMngr.GetHexCurrentPosition(hx, hy, mx, my));
+        x = static_cast<int>((mx + client.HexMngr.ScrOx + GameOpt.MapHexWidth / 2) /
+                             GameOpt.SpritesZoom);
+        y = static_cast<int>((my + client.HexMngr.ScrOy + GameOpt.MapHexHeight / 2) /
+                             GameOpt.SpritesZoom);
+    }
+    // A real point on a critter's picture (24 x 44 standing on its hex centre).
+    void OnCritter(uint16_t hx, uint16_t hy, int& x, int& y)
+    {
+        HexCentre(hx, hy, x, y);
+        y -= static_cast<int>(20 / GameOpt.SpritesZoom);
+    }
+    // Both positions as ParseMouse would set them with the device at real (x, y).
+    void PointAt(int x, int y) { SetMouseFromDevice(x, y, RealScreenWidth, RealScreenHeight); }
+    static bool Xdo(const std::string& args)
+    {
+        return std::system(("xdotool " + args).c_str()) == 0;
+    }
+    void Frames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            ASSERT_TRUE(client.MainLoop());
+    }
+    // Frames until the condition holds; false after ten seconds of frames.
+    template <typename Condition>
+    bool FramesUntil(Condition done)
+    {
+        for (uint32_t start = SDL_GetTicks(); SDL_GetTicks() - start < 10000;) {
+            if (!client.MainLoop())
+                return false;
+            if (done())
+                return true;
+        }
+        return false;
+    }
+    // Moves the X pointer to real (x, y) of the window and lets the client see it.
+    bool MoveRealPointer(int x, int y)
+    {
+        int wx = 0, wy = 0;
+        SDL_GetWindowPosition(SprMngr.MainWindow, &wx, &wy);
+        if (!Xdo("mousemove " + std::to_string(wx + x) + " " + std::to_string(wy + y)))
+            return false;
+        return FramesUntil([&] { return RealMouseX == x && RealMouseY == y; });
+    }
+    CritterCl* Chosen() { return client.HexMngr.GetChosen(); }
+
+    ScopedWorkFolder folder;
+    DAClient client;
+};
+
+struct ScaleCase {
+    const char* name;
+    Screen screen;
+};
+
+class RealPointer : public InputTest, public ::testing::WithParamInterface<ScaleCase> {};
+
+TEST_P(RealPointer, MovesAndClicksReachTheClientAndMoveTheChosenCritter)
+{
+    const Screen screen = GetParam().screen;
+    OpenClient(screen);
+    ASSERT_TRUE(Xdo("version >/dev/null")) << "xdotool is needed for real input";
+    const uint16_t targetX = kChosenX - 6, targetY = kChosenY + 4;
+    int x, y;
+    HexCentre(targetX, targetY, x, y);
+    ASSERT_TRUE(MoveRealPointer(x, y));
+    EXPECT_EQ(GameOpt.MouseX, x * 100 / screen.uiScale);
+    EXPECT_EQ(GameOpt.MouseY, y * 100 / screen.uiScale);
+    uint16_t hx = 0, hy = 0;
+    ASSERT_TRUE(client.FindCursorHex(hx, hy, false));
+    EXPECT_EQ(hx, targetX);
+    EXPECT_EQ(hy, targetY);
+
+    client.Input.CurCursor = CUR_MOVE;
+    ASSERT_TRUE(Xdo("click 1"));
+    EXPECT_TRUE(FramesUntil([&] { return Chosen()->HexX == targetX && Chosen()->HexY == targetY; }))
+        << "chosen at " << Chosen()->HexX << ", " << Chosen()->HexY;
+    ASSERT_EQ(client.Input.Actions.size(), 1u);
+    EXPECT_EQ(client.Input.Actions[0].Kind, ActionKind::Move);
+}
+
+INSTANTIATE_TEST_SUITE_P(UiScales, RealPointer,
+                         ::testing::Values(ScaleCase{"At150", {1920, 1080, 150}},
+                                           ScaleCase{"At200", {2560, 1440, 200}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(InputTest, RealPointerAtTheWindowsLastPixelAndBeyond)
+{
+    OpenClient({2560, 1440, 200}, false);
+    ASSERT_TRUE(MoveRealPointer(2559, 1439));
+    EXPECT_EQ(GameOpt.MouseX, 1279);
+    EXPECT_EQ(GameOpt.MouseY, 719);
+}
+
+TEST_F(InputTest, FingerAtTheEdgeStaysUnclampedUntilParseMouse)
+{
+    OpenClient({2560, 1440, 200}, false);
+    SDL_Event event{};
+    event.type = SDL_FINGERUP;
+    event.tfinger.x = 1.0f;
+    event.tfinger.y = 1.0f;
+    client.HandleInputEvent(event);
+    EXPECT_EQ(GameOpt.MouseX, 1280);
+    EXPECT_EQ(RealMouseX, 2560);
+    EXPECT_EQ(RealMouseY, 1440);
+    ASSERT_EQ(client.Input.MouseEvents.size(), 1u);
+    EXPECT_FALSE(client.Input.MouseEvents[0].Press);
+    client.ParseMouse();
+    EXPECT_LT(RealMouseX, 2560);
+    EXPECT_LT(GameOpt.MouseX, 1280);
+}
+
+TEST_F(InputTest, SetMousePositionWarpsTheRealPointer)
+{
+    OpenClient({1920, 1080, 150}, false);
+    client.SetMousePosition(640, 360);
+    EXPECT_EQ(RealMouseX, 960);
+    EXPECT_EQ(RealMouseY, 540);
+    EXPECT_TRUE(FramesUntil([] { return RealMouseX == 960 && GameOpt.MouseX == 640; }));
+    EXPECT_EQ(GameOpt.MouseY, 360);
+}
+
+// The main panel lies over map hexes: the press is the interface's until it is hidden.
+TEST_F(InputTest, InterfacePanelTakesThePressUntilHidden)
+{
+    OpenClient({2560, 1440, 200});
+    client.Input.CurCursor = CUR_MOVE;
+    // Interface (100, 50) is real (200, 100), on the panel (interface 10..170 x 10..100).
+    uint16_t underX = 0, underY = 0;
+    ASSERT_TRUE(client.HexMngr.GetHexPixel(200, 100, underX, underY));
+    PointAt(200, 100);
+    uint16_t hx = 7, hy = 7;
+    EXPECT_FALSE(client.FindCursorHex(hx, hy, false));
+    EXPECT_EQ(hx, 0);
+    EXPECT_EQ(hy, 0);
+    EXPECT_TRUE(client.FindCursorHex(hx, hy, true));
+
+    ASSERT_TRUE(MoveRealPointer(200, 100));
+    ASSERT_TRUE(Xdo("click 1"));
+    Frames(5);
+    EXPECT_TRUE(client.Input.Actions.empty());
+    EXPECT_EQ(Chosen()->HexX, kChosenX);
+
+    client.IntVisible = false;
+    EXPECT_TRUE(client.FindCursorHex(hx, hy, false));
+    EXPECT_EQ(hx, underX);
+    EXPECT_EQ(hy, underY);
+    ASSERT_TRUE(Xdo("click 1"));
+    EXPECT_TRUE(FramesUntil([&] { return Chosen()->HexX == underX && Chosen()->HexY == underY; }));
+}
+
+TEST_F(InputTest, WithoutAMapNoPressDoesAnything)
+{
+    OpenClient({1920, 1080, 150}, false);
+    PointAt(960, 540);
+    for (int cursor : {CUR_DEFAULT, CUR_MOVE, CUR_USE_ITEM, CUR_USE_WEAPON, CUR_USE_SKILL}) {
+        client.Input.CurCursor = cursor;
+        client.MapLeftPress();
+        EXPECT_TRUE(client.Input.Actions.empty()) << cursor;
+        EXPECT_FALSE(client.Input.LMenuTryActivated) << cursor;
+    }
+    uint16_t hx = 3, hy = 3;
+    EXPECT_FALSE(client.FindCursorHex(hx, hy, true));
+    EXPECT_EQ(hx + hy, 0);
+}
+
+TEST_F(InputTest, UseCursorTargetsOtherCrittersOnly)
+{
+    OpenClient({2560, 1440, 200});
+    client.Input.CurCursor = CUR_USE_WEAPON;
+    int x, y;
+    OnCritter(kChosenX, kChosenY, x, y);
+    PointAt(x, y);
+    client.MapLeftPress();
+    EXPECT_TRUE(client.Input.Actions.empty());
+    EXPECT_EQ(client.Input.TargetCritterId, 0u);
+
+    OnCritter(kOtherX, kOtherY, x, y);
+    PointAt(x, y);
+    client.MapLeftPress();
+    ASSERT_EQ(client.Input.Actions.size(), 1u);
+    EXPECT_EQ(client.Input.Actions[0].Kind, ActionKind::UseItemOnCritter);
+    EXPECT_EQ(client.Input.Actions[0].TargetId, 2u);
+    EXPECT_EQ(client.Input.CurCursor, CUR_USE_WEAPON);
+}
+
+TEST_F(InputTest, SkillCursorReturnsToDefaultEvenOnNothing)
+{
+    OpenClient({2560, 1440, 200});
+    int x, y;
+    HexCentre(kChosenX + 2, kChosenY + 6, x, y);
+    PointAt(x, y);
+    client.Input.CurCursor = CUR_USE_SKILL;
+    client.MapLeftPress();
+    EXPECT_TRUE(client.Input.Actions.empty());
+    EXPECT_EQ(client.Input.CurCursor, CUR_DEFAULT);
+
+    OnCritter(kOtherX, kOtherY, x, y);
+    PointAt(x, y);
+    client.Input.CurCursor = CUR_USE_SKILL;
+    client.MapLeftPress();
+    ASSERT_EQ(client.Input.Actions.size(), 1u);
+    EXPECT_EQ(client.Input.Actions[0].Kind, ActionKind::SkillOnCritter);
+    EXPECT_EQ(client.Input.CurCursor, CUR_DEFAULT);
+}
+
+// With the mouse at rest the hex cursor's step count follows every step of the walk.
+TEST_F(InputTest, StepCountIsRecomputedAtEveryStep)
+{
+    OpenClient({1920, 1080, 150});
+    client.IntVisible = false;
+    int x, y;
+    HexCentre(kChosenX - 6, kChosenY, x, y);
+    PointAt(x, y);
+    client.HexMngr.SetCursorPos(RealMouseX, RealMouseY, false, false);
+    ASSERT_EQ(client.HexMngr.CursorSteps, 6);
+    const int placed = client.HexMngr.CursorSetCount;
+    // Without force an unchanged hex keeps the count.
+    client.HexMngr.SetCursorPos(RealMouseX, RealMouseY, false, false);
+    EXPECT_EQ(client.HexMngr.CursorSetCount, placed);
+
+    client.Input.CurCursor = CUR_MOVE;
+    client.MapLeftPress();
+    std::vector<int> steps;
+    for (int i = 0; i < 10 && !client.Input.Walk.empty(); ++i) {
+        client.CrittersProcess();
+        steps.push_back(client.HexMngr.CursorSteps);
+    }
+    EXPECT_EQ(steps, (std::vector<int>{5, 4, 3, 2, 1, 0}));
+    EXPECT_EQ(client.HexMngr.CursorSetCount, placed + 6);
+}
+
+TEST_F(InputTest, CtrlRefreshesTheHexCursorUnlessTheCursorIsTextInput)
+{
+    OpenClient({1920, 1080, 150});
+    int x, y;
+    HexCentre(kChosenX - 3, kChosenY, x, y);
+    PointAt(x, y);
+    client.Input.KeyEvents = {{true, 0x1D}, {false, 0x1D}, {true, 0x9D}, {true, 0x2A}};
+    client.ParseKeyboard();
+    EXPECT_EQ(client.HexMngr.CursorSetCount, 3);
+    EXPECT_EQ(client.HexMngr.CursorSteps, 3);
+    EXPECT_TRUE(client.Input.KeyCtrl);
+    EXPECT_TRUE(client.Input.KeyShift);
+
+    client.Input.CurCursor = CUR_WAIT;
+    client.Input.KeyEvents = {{false, 0x9D}};
+    client.ParseKeyboard();
+    EXPECT_EQ(client.HexMngr.CursorSetCount, 3);
+    EXPECT_FALSE(client.Input.KeyCtrl);
+}
+
+TEST_F(InputTest, HeldPressOpensTheMenuBesideTheCursorAfter400Ms)
+{
+    OpenClient({2560, 1440, 200});
+    int x, y;
+    OnCritter(kOtherX, kOtherY, x, y);
+    PointAt(x, y);
+    client.Input.CurCursor = CUR_DEFAULT;
+    client.MapLeftPress();
+    ASSERT_TRUE(client.Input.LMenuTryActivated);
+    const uint32_t pressed = client.Input.LMenuPressTick;
+    client.LMenuProcess(pressed + 399);
+    EXPECT_FALSE(client.Input.LMenuOpen);
+    client.LMenuProcess(pressed + 400);
+    ASSERT_TRUE(client.Input.LMenuOpen);
+    EXPECT_EQ(client.Input.LMenuMode, 1);
+    EXPECT_EQ(client.Input.TargetCritterId, 2u);
+    const SpriteInfo* picture = SprMngr.GetSpriteInfo(client.CursorPicture(CUR_DEFAULT));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(client.Input.LMenuX, GameOpt.MouseX + picture->Width);
+    EXPECT_EQ(client.Input.LMenuY, GameOpt.MouseY);
+}
+
+TEST_F(InputTest, MapFrameSwitchesModeTwiceAndCallsTheLayersInOrder)
+{
+    OpenClient({1920, 1080, 150}, true,
+               "void render_iface(int layer) { Log(\"layer \" + layer); }\n");
+    Frames(1);
+    uint32_t before = SprMngr.ModeSwitchCount;
+    Frames(3);
+    EXPECT_EQ(SprMngr.ModeSwitchCount - before, 6u);
+    EXPECT_TRUE(SprMngr.uiMode);
+
+    client.HexMngr.UnloadMap();
+    before = SprMngr.ModeSwitchCount;
+    Frames(3);
+    EXPECT_EQ(SprMngr.ModeSwitchCount, before);
+
+    LogFinish();
+    const std::string log = ReadTextFile("client.log");
+    const size_t first = log.find("Script: layer 1\n");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(log.compare(first, 64,
+                          "Script: layer 1\nScript: layer 2\nScript: layer 3\nScript: layer 4\n"),
+              0);
+}
+
+TEST_F(InputTest, SaveGamePictureOnTheMapScreenHoldsTheMapButNoInterface)
+{
+    OpenClient({2560, 1440, 200});
+    client.SaveLoadShowDraft();
+    Frames(1);
+    ASSERT_EQ(client.SaveDraftWidth, 2560);
+    ASSERT_EQ(client.SaveDraftHeight, 1440);
+    const auto at = [&](int x, int y) {
+        return client.SaveDraftPixels[static_cast<size_t>(y) * 2560 + x];
+    };
+    // The panel's border (interface 10, 10: real 20, 20) comes later, in layer 2.
+    EXPECT_EQ(at(20, 20), kGround);
+    EXPECT_EQ(at(1280, 1000), kGround);
+    std::vector<uint32_t> shown;
+    int w = 0, h = 0;
+    ASSERT_TRUE(SprMngr.ReadWindowPixels(shown, w, h));
+    EXPECT_EQ(shown[static_cast<size_t>(20) * w + 20], 0xFFD8B060u);
+
+    client.MainScreen = SCREEN_GLOBAL_MAP;
+    client.SaveLoadShowDraft();
+    Frames(1);
+    EXPECT_EQ(client.SaveDraftWidth, 2560);
+    EXPECT_EQ(client.SaveDraftPixels[static_cast<size_t>(1000) * 2560 + 1280], 0xFF000000u);
+}
+
+TEST_F(InputTest, HitChanceBesideTheCursorOverAnotherCritter)
+{
+    OpenClient({2560, 1440, 200});
+    int x, y;
+    OnCritter(kOtherX, kOtherY, x, y);
+    ASSERT_TRUE(MoveRealPointer(x, y));
+    client.Input.CurCursor = CUR_USE_WEAPON;
+    Frames(1);
+    std::vector<uint32_t> shown;
+    int w = 0, h = 0;
+    ASSERT_TRUE(SprMngr.ReadWindowPixels(shown, w, h));
+    Rect text = Extent(shown, w, kHitChance);
+    ASSERT_GT(text.R, text.L) << "no hit chance drawn";
+    // Interface (MouseX + 6, MouseY + 6) is real twice that.
+    EXPECT_GE(text.L, (GameOpt.MouseX + 6) * 2);
+    EXPECT_LE(text.L, (GameOpt.MouseX + 6) * 2 + 6);
+    EXPECT_GE(text.T, (GameOpt.MouseY + 6) * 2);
+    EXPECT_LE(text.T, (GameOpt.MouseY + 6) * 2 + 16);
+
+    GameOpt.HideCursor = true;
+    Frames(1);
+    ASSERT_TRUE(SprMngr.ReadWindowPixels(shown, w, h));
+    text = Extent(shown, w, kHitChance);
+    EXPECT_LE(text.R, text.L);
+}
+
+// At 200 the names over critters are map text: half the height of the same interface text.
+TEST_F(InputTest, NamesOverCrittersAreDrawnAtMapSize)
+{
+    OpenClient({2560, 1440, 200});
+    GameOpt.ShowNpcNames = true;
+    GameOpt.ShowPlayerNames = false;
+    Frames(1);
+    std::vector<uint32_t> shown;
+    int w = 0, h = 0;
+    ASSERT_TRUE(SprMngr.ReadWindowPixels(shown, w, h));
+    const Rect name = Extent(shown, w, kNameColor);
+    ASSERT_GT(name.B, name.T) << "no name drawn";
+
+    ASSERT_TRUE(SprMngr.BeginScene(0xFF000000));
+    SprMngr.DrawStr(Rect{0, 0, 400, 100}, "Guard", 0, kNameColor, 0);
+    SprMngr.Flush();
+    const Rect ui = Extent(FramePixels(), frameWidth, kNameColor);
+    SprMngr.EndScene();
+    EXPECT_NEAR((ui.B - ui.T), 2 * (name.B - name.T), 2);
+}
+
+}  // namespace
