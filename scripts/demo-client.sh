@@ -13,6 +13,9 @@
 #    (data\scripts\client.lst) run their start() first and write a line to the log.
 # 2. No map, from the configuration file (1920 x 1080, UI scale 150, linear filtering): map art
 #    at the real size under the plain interface panel, smoothed by its linear filter.
+# 3. The same map at UI scale 200 with the move cursor (the scripts' start() calls
+#    ChangeCursor(1)): xdotool moves the real X pointer over the map, and the screenshot shows
+#    the hex cursor on the hex under it with the number of steps from the player's critter.
 #
 # With a display the window opens there and stays until it is closed. Without one, each run
 # happens under Xvfb and saves what the window showed into the build tree.
@@ -47,6 +50,7 @@ void start()
 {
     Log("Demo scripts started: zoom " + __SpritesZoomMin + " to " + __SpritesZoomMax +
         ", interface " + __ScreenWidth + " x " + __ScreenHeight + ".");
+    ChangeCursor(1);
 }
 FOS
 program=$PWD/$build/client/Drossmoor
@@ -71,3 +75,16 @@ grep -q "^Zoom fit on map entry: " "$game/DAvuzad.log" ||
   { echo "The log has no zoom fit line; see $game/DAvuzad.log" >&2; exit 1; }
 echo "== Drossmoor without a map, configured 1920 x 1080 at UI scale 150 (interface 1280 x 720)"
 run "$game/client-ui150.png"
+
+echo "== Drossmoor -LocalMap meadow at UI scale 200, the real pointer over the map with cursor 1"
+pointer_args=(-ScreenWidth 2560 -ScreenHeight 1440 -UiScale 200 -LocalMap meadow)
+if [ -n "${DISPLAY:-}" ]; then
+  bash scripts/demo-pointer.sh "$game" "$program" 1700 900 "" "${pointer_args[@]}"
+else
+  shot=$game/client-pointer.png
+  rm -f "$shot"
+  LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 2560x1440x24" \
+    bash scripts/demo-pointer.sh "$game" "$program" 1700 900 "$shot" "${pointer_args[@]}"
+  [ -s "$shot" ] || { echo "No screenshot was saved; see $game/DAvuzad.log" >&2; exit 1; }
+  echo "Screenshot: $shot"
+fi

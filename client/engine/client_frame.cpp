@@ -73,7 +73,7 @@ void DAClient::LoadInterfaceArt()
     cursorPictures[CUR_HAND] = MakeCursorPicture(20, 24, 0xFFB08060, false);
     for (uint32_t& picture : scrollPictures)
         picture = MakeCursorPicture(20, 20, 0xFFFF9020, false);
-    hexCursorSprId = MakeHexSprite(0xFFFFE040, true);
+    hexCursorSprId = MakeHexSprite(0xA0FFE040, false);
 
     // The second panel: a strip below the main one.
     AddMessPanel.X = MainPanel.X;
