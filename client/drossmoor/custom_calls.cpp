@@ -1,6 +1,8 @@
 #include "custom_calls.h"
 
+#include "hex_manager.h"
 #include "options.h"
+#include "real_mouse.h"
 
 #include <cstdio>
 
@@ -29,4 +31,10 @@ std::string ResolutionsText(const std::vector<Platform::DisplayMode>& modes)
         }
     }
     return text;
+}
+
+void HexCursorToRealMouse(HexManager& hex, bool ctrl)
+{
+    if (hex.IsMapLoaded())
+        hex.SetCursorPos(RealMouseX, RealMouseY, ctrl, true);
 }

@@ -193,6 +193,14 @@ public:
                                              const std::string& separator);
         // "bool GetHexPos(uint16 hx, uint16 hy, int&out x, int&out y)": interface pixels
         static bool Global_GetHexPos(uint16_t hx, uint16_t hy, int& x, int& y);
+        // "ItemCl@+ GetMonitorItem(int x, int y, bool ignoreInterface = false)" and the critter
+        // form: what lies under an interface-pixel point
+        static ItemCl* Global_GetMonitorItem(int x, int y, bool ignoreInterface);
+        static CritterCl* Global_GetMonitorCritter(int x, int y, bool ignoreInterface);
+        // "bool GetMonitorHex(int x, int y, uint16&out hx, uint16&out hy, bool ignoreInterface =
+        // false)": the hex under the mouse cursor; x and y are not read
+        static bool Global_GetMonitorHex(int x, int y, uint16_t& hx, uint16_t& hy,
+                                         bool ignoreInterface);
         // CritterCl's "void GetNameTextInfo(bool&out nameVisible, int&out x, ..., int&out
         // lines)": the name's rectangle in interface pixels
         static void Crit_GetNameTextInfo(CritterCl* crit, bool& nameVisible, int& x, int& y,

@@ -201,8 +201,11 @@ const CustomCommand customCommands[] = {
          c.SingleplayerPause = !c.SingleplayerPause;
          return std::string();
      }},
-    // The hex cursor follows the mouse in real pixels once the client tracks them.
-    {"SetCursorPos", 1, [](DAClient&, const Args&) { return std::string(); }},
+    {"SetCursorPos", 1,
+     [](DAClient& c, const Args&) {
+         HexCursorToRealMouse(c.HexMngr, c.Input.KeyCtrl);
+         return std::string();
+     }},
     {"NetDisconnect", 1,
      [](DAClient& c, const Args&) {
          c.NetDisconnect();

@@ -13,8 +13,11 @@ void DAClient::DrawInfoPanel()
     if (!GameOpt.HelpInfo || !HexMngr.GetChosen())
         return;
     if (GameOpt.DebugInfo) {
+        uint16_t hx = 0, hy = 0;
+        FindCursorHex(hx, hy, false);
         char text[128];
-        std::snprintf(text, sizeof(text), "cur_x<%d>, cur_y<%d>\nzoom<%.2f>", GameOpt.MouseX,
+        std::snprintf(text, sizeof(text), "hx<%u>, hy<%u>, cur_x<%d>, cur_y<%d>\nzoom<%.2f>",
+                      static_cast<unsigned>(hx), static_cast<unsigned>(hy), GameOpt.MouseX,
                       GameOpt.MouseY, static_cast<double>(GameOpt.SpritesZoom));
         SprMngr.DrawStr(Rect{250, 5, GameOpt.ScreenWidth, GameOpt.ScreenHeight}, text, 0,
                         0xFFFFFFFF, 0);

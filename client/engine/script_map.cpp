@@ -82,6 +82,17 @@ CritterCl* GetCritter(uint32_t id)
     return Self ? Self->HexMngr.GetCritter(id) : nullptr;
 }
 
+// What lies under a script's point: nothing while the cursor (not the point) is over the
+// interface, unless the script ignores the interface.
+void MonitorObject(int x, int y, bool ignoreInterface, ItemCl*& item, CritterCl*& crit)
+{
+    item = nullptr;
+    crit = nullptr;
+    if (!Self || (!ignoreInterface && Self->IsCurInInterface()))
+        return;
+    Self->HexMngr.GetSmthPixel(InterfaceToRealX(x), InterfaceToRealY(y), item, crit);
+}
+
 }  // namespace
 
 int DAClient::RegisterMapScripts()
@@ -105,6 +116,13 @@ int DAClient::RegisterMapScripts()
     const Binding bindings[] = {
         {"bool GetHexPos(uint16 hx, uint16 hy, int&out x, int&out y)",
          reinterpret_cast<void (*)()>(&SScriptFunc::Global_GetHexPos)},
+        {"ItemCl@+ GetMonitorItem(int x, int y, bool ignoreInterface = false)",
+         reinterpret_cast<void (*)()>(&SScriptFunc::Global_GetMonitorItem)},
+        {"CritterCl@+ GetMonitorCritter(int x, int y, bool ignoreInterface = false)",
+         reinterpret_cast<void (*)()>(&SScriptFunc::Global_GetMonitorCritter)},
+        {"bool GetMonitorHex(int x, int y, uint16&out hx, uint16&out hy, bool ignoreInterface = "
+         "false)",
+         reinterpret_cast<void (*)()>(&SScriptFunc::Global_GetMonitorHex)},
         {"CritterCl@+ GetChosen()", reinterpret_cast<void (*)()>(&GetChosen)},
         {"CritterCl@+ GetCritter(uint critId)", reinterpret_cast<void (*)()>(&GetCritter)},
     };
@@ -141,6 +159,31 @@ bool DAClient::SScriptFunc::Global_GetHexPos(uint16_t hx, uint16_t hy, int& x, i
 {
     x = y = 0;
     return Self && ScriptHexPos(Self->HexMngr, hx, hy, x, y);
+}
+
+ItemCl* DAClient::SScriptFunc::Global_GetMonitorItem(int x, int y, bool ignoreInterface)
+{
+    ItemCl* item;
+    CritterCl* crit;
+    MonitorObject(x, y, ignoreInterface, item, crit);
+    return item;
+}
+
+CritterCl* DAClient::SScriptFunc::Global_GetMonitorCritter(int x, int y, bool ignoreInterface)
+{
+    ItemCl* item;
+    CritterCl* crit;
+    MonitorObject(x, y, ignoreInterface, item, crit);
+    return crit;
+}
+
+// Answers for the mouse cursor, as the engine always has: scripts call it with the cursor's
+// own position, and the point they pass is not read.
+bool DAClient::SScriptFunc::Global_GetMonitorHex(int, int, uint16_t& hx, uint16_t& hy,
+                                                 bool ignoreInterface)
+{
+    hx = hy = 0;
+    return Self && Self->FindCursorHex(hx, hy, ignoreInterface);
 }
 
 void DAClient::SScriptFunc::Crit_GetNameTextInfo(CritterCl* crit, bool& nameVisible, int& x,

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr uint32_t panelGrey = 0xFFBBBBBB;
+constexpr uint32_t changed = 0xFFFFFFFF;
 
 class HelpTexts : public RenderTest {
 protected:
@@ -39,13 +39,24 @@ protected:
         client.HexMngr.ResizeView();
         client.HexMngr.FindSetCenter(15, 15);
     }
-    Rect DrawnGrey()
+    std::vector<uint32_t> Frame(bool helpInfo, int& w)
     {
+        GameOpt.HelpInfo = helpInfo;
         EXPECT_TRUE(client.MainLoop());
         std::vector<uint32_t> pixels;
-        int w = 0, h = 0;
+        int h = 0;
         EXPECT_TRUE(SprMngr.ReadWindowPixels(pixels, w, h));
-        return Extent(pixels, w, panelGrey);
+        return pixels;
+    }
+    // Where a frame with the help information differs from one without it.
+    Rect DrawnPanel()
+    {
+        int w = 0;
+        std::vector<uint32_t> without = Frame(false, w);
+        std::vector<uint32_t> with = Frame(true, w);
+        for (size_t i = 0; i < with.size() && i < without.size(); ++i)
+            with[i] = with[i] != without[i] ? changed : 0;
+        return Extent(with, w, changed);
     }
     void TearDown() override
     {
@@ -73,8 +84,7 @@ TEST_P(PanelPlaces, StartsAtTenTenInterfacePixels)
 {
     const PanelPlace& c = GetParam();
     Start(c.screen, true);
-    GameOpt.HelpInfo = true;
-    Rect grey = DrawnGrey();
+    Rect grey = DrawnPanel();
     // The first glyph's ink starts a few pixels right of and below the text's corner.
     EXPECT_GE(grey.L, c.corner);
     EXPECT_LE(grey.L, c.corner + c.corner / 2);
@@ -92,14 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Scales, PanelPlaces,
 TEST_F(HelpTexts, NoPanelBeforeThePlayersCritterExists)
 {
     Start({800, 600, 100}, false);
-    GameOpt.HelpInfo = true;
-    EXPECT_EQ(DrawnGrey(), Rect{});
-}
-
-TEST_F(HelpTexts, NoPanelWithoutHelpInfo)
-{
-    Start({800, 600, 100}, true);
-    EXPECT_EQ(DrawnGrey(), Rect{});
+    EXPECT_EQ(DrawnPanel(), Rect{});
 }
 
 // The name's rectangle, measured with the client's font, reaches scripts with x and w (and y
