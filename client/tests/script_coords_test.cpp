@@ -207,4 +207,30 @@ void ask() { gone = kept.IsNotValid; kept.GetNameTextInfo(visible, x, y, w, h, l
               std::string::npos);
 }
 
+TEST_F(MapScripts, BadArgumentsGetAResultNotACrash)
+{
+    LoadMap();
+    asIScriptModule* module = Load(R"(
+int results;
+void start() {
+    int x, y;
+    uint16 hx, hy;
+    if (!GetHexPos(65535, 65535, x, y) && x == 0 && y == 0) results++;
+    if (GetMonitorItem(-2147483648, 2147483647, true) is null) results++;
+    if (GetMonitorCritter(2147483647, -2147483648, true) is null) results++;
+    GetMonitorHex(-1, -1, hx, hy, true);
+    string big;
+    for (int i = 0; i < 100000; i++) big += "x";
+    if (CustomCall(big) == "" && CustomCall(big, big) == "") results++;
+    if (GetCritter(0) is null) results++;
+}
+void nullHandle() { CritterCl@ none; bool v; int a, b, c, d, e; none.GetNameTextInfo(v, a, b, c, d, e); }
+)");
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(Global<int>(module, "results"), 5);
+    // The script host stops the script on the null handle before the client is called.
+    EXPECT_FALSE(Script::RunFunction(module, "void nullHandle()"));
+    EXPECT_NE(Log().find("Null pointer access"), std::string::npos);
+}
+
 }  // namespace
