@@ -210,6 +210,12 @@ TEST_F(CustomCallScript, GraphicsFollowsTheOption)
     EXPECT_EQ(Run("result = CustomCall(\"GetDrossmoorGraphics\");"), "1");
 }
 
+TEST_F(CustomCallScript, ResolutionsComeFromThePlatformsDisplayModes)
+{
+    EXPECT_EQ(Run("result = CustomCall(\"GetAllResolutions\");"),
+              ResolutionsText(Platform::ListDisplayModes()));
+}
+
 TEST(ResolutionsText, ListsEveryModeInTheSystemsOrder)
 {
     EXPECT_EQ(ResolutionsText({}), "");
