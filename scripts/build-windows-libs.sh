@@ -73,8 +73,9 @@ build_glew() {
 }
 
 build_angelscript() {
-  # Names inside namespace AngelScript, as Debian builds it for the native client.
-  local as=$1/angelscript flags=(-O2 -DAS_USE_NAMESPACE -DANGELSCRIPT_EXPORT -D_LIB)
+  # Names inside namespace AngelScript, as Debian builds it for the native client. Linked
+  # statically, without the export attribute: Drossmoor.exe exports only its plug-in functions.
+  local as=$1/angelscript flags=(-O2 -DAS_USE_NAMESPACE -D_LIB)
   archive "$prefix/lib/libangelscript.a" "${flags[@]}" -- "$as"/source/*.cpp
   archive "$prefix/lib/libangelscript-addon.a" "${flags[@]}" -I"$as/include" -- \
     "$1"/add_on/scriptstdstring/*.cpp "$1"/add_on/scriptarray/*.cpp

@@ -46,7 +46,11 @@ public:
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address));
         listen(listener, 1);
+#if defined(_WIN32)
+        int size = sizeof(address);
+#else
         socklen_t size = sizeof(address);
+#endif
         getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
         port = ntohs(address.sin_port);
     }
@@ -83,7 +87,6 @@ private:
     Handle listener = INVALID_SOCKET, peer = INVALID_SOCKET;
 #else
     using Handle = int;
-    using socklen_t = ::socklen_t;
     static void CloseSocket(Handle s)
     {
         if (s >= 0)
