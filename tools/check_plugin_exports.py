@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Checks the export table of a built Drossmoor.exe: module name Drossmoor.exe and the nine
-plug-in functions by name, ordinals 1 to 9 in alphabetical order, nothing else.
+plug-in functions by name, ordinals 1 to 9 in alphabetical order, nothing else. With --elf,
+checks that the native client defines the nine as dynamic symbols (plug-ins find them there).
 
 Usage: check_plugin_exports.py OBJDUMP PROGRAM
+       check_plugin_exports.py --elf NM PROGRAM
 """
 import re
 import subprocess
@@ -37,7 +39,22 @@ def read_exports(text):
     return name.group(1), int(base.group(1)), ordinals
 
 
+def check_elf(nm, program):
+    text = subprocess.run([nm, "-D", "--defined-only", program], check=True,
+                          capture_output=True, text=True).stdout
+    functions = {fields[2] for fields in (line.split() for line in text.splitlines())
+                 if len(fields) == 3 and fields[1] == "T"}
+    missing = [name for name in EXPECTED if name not in functions]
+    if missing:
+        print(f"{program}: not exported: {', '.join(missing)}")
+        return 1
+    print(f"{program}: exports {', '.join(EXPECTED)}")
+    return 0
+
+
 def main():
+    if sys.argv[1] == "--elf":
+        return check_elf(sys.argv[2], sys.argv[3])
     objdump, program = sys.argv[1], sys.argv[2]
     text = subprocess.run([objdump, "-p", program], check=True, capture_output=True,
                           text=True).stdout
