@@ -51,10 +51,9 @@ DAVUZAD_EXPORT Sprites* DAVUZAD_CDECL HexMngr_GetDrawTree()
 
 DAVUZAD_EXPORT Sprite* DAVUZAD_CDECL Sprites_InsertSprite(Sprites* tree, int drawOrder, int hx,
                                                           int hy, int cut, int x, int y,
-                                                          uint32_t id, uint32_t* idPtr,
-                                                          int16_t* ox, int16_t* oy,
-                                                          uint8_t* alpha, Effect** effect,
-                                                          bool* callback)
+                                                          uint32_t id, uint32_t* idPtr, int16_t* ox,
+                                                          int16_t* oy, uint8_t* alpha,
+                                                          Effect** effect, bool* callback)
 {
     return &tree->InsertSprite(drawOrder, hx, hy, cut, x, y, id, idPtr, ox, oy, alpha, effect,
                                callback);

@@ -6,11 +6,6 @@ void BufferManager::Push(const void* bytes, size_t size)
     data.insert(data.end(), from, from + size);
 }
 
-void BufferManager::Pop(size_t size)
-{
-    data.erase(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(size < data.size() ? size : data.size()));
-}
-
 BufferManager& BufferManager::Put(uint32_t value, int bytes)
 {
     for (int i = 0; i < bytes; ++i)

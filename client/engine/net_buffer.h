@@ -25,8 +25,6 @@ public:
     const uint8_t* Data() const { return data.data(); }
     size_t Size() const { return data.size(); }
     bool IsEmpty() const { return data.empty(); }
-    // Drops the first `size` bytes (those that were sent).
-    void Pop(size_t size);
     void Reset() { data.clear(); }
 
 private:

@@ -119,9 +119,9 @@ BindFailure BindLibraryFunction(const char* declaration, const char* libraryName
     if (!function)
         return BindFailure::Function;
     asIScriptEngine* engine = Script::GetEngine();
-    if (!engine || engine->RegisterGlobalFunction(
-                       declaration, asFUNCTION(reinterpret_cast<void (*)()>(function)),
-                       asCALL_CDECL) < 0)
+    if (!engine ||
+        engine->RegisterGlobalFunction(
+            declaration, asFUNCTION(reinterpret_cast<void (*)()>(function)), asCALL_CDECL) < 0)
         return BindFailure::Register;
     return BindFailure::None;
 }
@@ -220,8 +220,8 @@ bool HandleBindFuncPragma(const std::string& text)
                  error.c_str());
         break;
     case BindFailure::Function:
-        WriteLog("Error in 'bindfunc' pragma<%s>, function not found, error<%s>.\n",
-                 text.c_str(), error.c_str());
+        WriteLog("Error in 'bindfunc' pragma<%s>, function not found, error<%s>.\n", text.c_str(),
+                 error.c_str());
         break;
     case BindFailure::Register:
         WriteLog("Error in 'bindfunc' pragma<%s>, register fail.\n", text.c_str());

@@ -93,14 +93,14 @@ typedef bool(DAVUZAD_CDECL* HexMngr_GetHexCurrentPosition_t)(uint16_t hx, uint16
                                                              int* y);
 typedef bool(DAVUZAD_CDECL* HexMngr_GetScreenHexes_t)(int* hx, int* hy);
 typedef void(DAVUZAD_CDECL* Net_SendRunScript_t)(bool unsafe, const char* name, int p0, int p1,
-                                                 int p2, const char* text,
-                                                 const uint32_t* values, uint32_t count);
+                                                 int p2, const char* text, const uint32_t* values,
+                                                 uint32_t count);
 typedef AnyFrames*(DAVUZAD_CDECL* ResMngr_GetAnim_t)(uint32_t nameHash, int dir, int resType,
                                                      bool nearest);
-typedef Sprite*(DAVUZAD_CDECL* Sprites_InsertSprite_t)(Sprites* tree, int drawOrder, int hx,
-                                                       int hy, int cut, int x, int y,
-                                                       uint32_t id, uint32_t* idPtr,
-                                                       int16_t* ox, int16_t* oy, uint8_t* alpha,
-                                                       Effect** effect, bool* callback);
+typedef Sprite*(DAVUZAD_CDECL* Sprites_InsertSprite_t)(Sprites* tree, int drawOrder, int hx, int hy,
+                                                       int cut, int x, int y, uint32_t id,
+                                                       uint32_t* idPtr, int16_t* ox, int16_t* oy,
+                                                       uint8_t* alpha, Effect** effect,
+                                                       bool* callback);
 
 #endif

@@ -59,8 +59,14 @@ public:
         CloseSocket(peer);
         CloseSocket(listener);
     }
-    uint16_t Port() const { return port; }
-    void Accept() { peer = accept(listener, nullptr, nullptr); }
+    uint16_t Port() const
+    {
+        return port;
+    }
+    void Accept()
+    {
+        peer = accept(listener, nullptr, nullptr);
+    }
     std::vector<uint8_t> Read(size_t size)
     {
         std::vector<uint8_t> bytes(size);
@@ -189,8 +195,12 @@ TEST_F(PluginExports, ChangeTileUpdatesTheFirstEntryOfALayerOrAppendsOne)
 
 TEST_F(PluginExports, AllItemsSkipsSceneryWallsAndInvalidItemsAndHoldsReferences)
 {
-    LoadMap({{1, ITEM_TYPE_ARMOR}, {2, ITEM_TYPE_GRID}, {3, ITEM_TYPE_GENERIC},
-             {4, ITEM_TYPE_WALL}, {5, ITEM_TYPE_MISC}, {6, ITEM_TYPE_DOOR}});
+    LoadMap({{1, ITEM_TYPE_ARMOR},
+             {2, ITEM_TYPE_GRID},
+             {3, ITEM_TYPE_GENERIC},
+             {4, ITEM_TYPE_WALL},
+             {5, ITEM_TYPE_MISC},
+             {6, ITEM_TYPE_DOOR}});
     const std::vector<ItemCl*>& items = client.HexMngr.GetItems();
     ASSERT_EQ(items.size(), 6u);
     items[5]->IsNotValid = true;
@@ -247,8 +257,8 @@ TEST_F(PluginExports, ViewQueriesAnswerOnlyWithAMap)
     });
     ASSERT_NE(onMap, view.end());
     const ViewField& shown = *onMap;
-    ASSERT_TRUE(position(static_cast<uint16_t>(shown.HexX), static_cast<uint16_t>(shown.HexY), &x,
-                         &y));
+    ASSERT_TRUE(
+        position(static_cast<uint16_t>(shown.HexX), static_cast<uint16_t>(shown.HexY), &x, &y));
     EXPECT_EQ(x, shown.ScrX);
     EXPECT_EQ(y, shown.ScrY);
     int farX = 0, farY = 0, nextX = 0, nextY = 0;
@@ -269,8 +279,8 @@ TEST_F(PluginExports, InsertSpriteGoesIntoTheMainTreeWithTheCallersAddresses)
     int16_t ox = 1, oy = 2;
     uint8_t alpha = 128;
     bool valid = false;
-    Sprite* sprite = insert(tree, DRAW_ORDER_ITEM, 4, 6, 0, 30, 40, 5, &id, &ox, &oy, &alpha,
-                            nullptr, &valid);
+    Sprite* sprite =
+        insert(tree, DRAW_ORDER_ITEM, 4, 6, 0, 30, 40, 5, &id, &ox, &oy, &alpha, nullptr, &valid);
     ASSERT_EQ(tree->Size(), 1u);
     EXPECT_EQ(sprite, &(*tree)[0]);
     EXPECT_EQ(sprite->HexX, 4);
@@ -305,9 +315,9 @@ protected:
 // id, length, unsafe, name length and "Ping", p0 = 1, p1 = -2, p2 = 0x01020304; then the tail.
 std::vector<uint8_t> PingMessage(uint8_t length, uint8_t unsafe, std::vector<uint8_t> tail)
 {
-    std::vector<uint8_t> bytes = {0xAA, 0x7F, 0x5A, 0xBD, length, 0,    0,    0,    unsafe,
-                                  4,    0,    'P',  'i',  'n',  'g',    1,    0,    0,
-                                  0,    0xFE, 0xFF, 0xFF, 0xFF, 4,    3,    2,    1};
+    std::vector<uint8_t> bytes = {0xAA, 0x7F, 0x5A, 0xBD, length, 0,   0, 0, unsafe,
+                                  4,    0,    'P',  'i',  'n',    'g', 1, 0, 0,
+                                  0,    0xFE, 0xFF, 0xFF, 0xFF,   4,   3, 2, 1};
     bytes.insert(bytes.end(), tail.begin(), tail.end());
     return bytes;
 }

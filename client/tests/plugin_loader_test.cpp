@@ -36,7 +36,8 @@ TEST_F(PluginLoader, FillsTheVariablesBeforeItsEntryAndFinishesItOnceBeforeUnloa
     InstallPlugin("full", "cache\\scripts.tools.full.dll");
     void* handle = Script::LoadDynamicLibrary("Tools/Full.dll");
     ASSERT_NE(handle, nullptr) << Log();
-    EXPECT_EQ(Script::GetLoadedLibraryFile("tools/full.DLL"), "data\\cache\\scripts.tools.full.dll");
+    EXPECT_EQ(Script::GetLoadedLibraryFile("tools/full.DLL"),
+              "data\\cache\\scripts.tools.full.dll");
 
     using SeenFunction = const void* (*)(int);
     auto seen = FindIn<SeenFunction>(handle, "SeenAtEntry");
@@ -238,7 +239,10 @@ TEST_F(PluginLoader, BindfuncPragmaLogsAMissingLibrary)
                                   "int main() { return Add(1, 2); }\n"),
               nullptr);
     EXPECT_EQ(Log().rfind("Error in 'bindfunc' pragma<int Add(int, int) -> none.dll Add>, dll not "
-                          "found, error<" + Platform::LastLibraryError() + ">.\n", 0), 0u)
+                          "found, error<" +
+                              Platform::LastLibraryError() + ">.\n",
+                          0),
+              0u)
         << Log();
 }
 

@@ -1,7 +1,9 @@
 #include "platform/platform.h"
 
+// The sockets' headers come before windows.h, which would otherwise bring the old ones.
 #include <winsock2.h>
 #include <ws2tcpip.h>
+
 #include <windows.h>
 
 #include <string>

@@ -137,13 +137,13 @@ DAVUZAD_EXPORT bool DAVUZAD_CDECL Call_HexMngr_GetScreenHexes(int* hx, int* hy)
 DAVUZAD_EXPORT bool DAVUZAD_CDECL Call_HexMngr_GetHexCurrentPosition(uint16_t hx, uint16_t hy,
                                                                      int* x, int* y)
 {
-    return ClientExport<HexMngr_GetHexCurrentPosition_t>("HexMngr_GetHexCurrentPosition")(
-        hx, hy, x, y);
+    return ClientExport<HexMngr_GetHexCurrentPosition_t>("HexMngr_GetHexCurrentPosition")(hx, hy, x,
+                                                                                          y);
 }
 
 DAVUZAD_EXPORT TileEntry* DAVUZAD_CDECL Call_Field_ChangeTile(Field* field, AnyFrames* anim,
-                                                              int16_t ox, int16_t oy,
-                                                              uint8_t layer, bool roof)
+                                                              int16_t ox, int16_t oy, uint8_t layer,
+                                                              bool roof)
 {
     return ClientExport<Field_ChangeTile_t>("Field_ChangeTile")(field, anim, ox, oy, layer, roof);
 }
