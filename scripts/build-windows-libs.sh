@@ -56,9 +56,11 @@ build_sdl2() {
 }
 
 build_freetype() {
-  # Fonts come from the game folder as plain TrueType: no compressed, PNG or shaped fonts.
-  cmake_lib "$1" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
-    -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+  # Fonts come from the game folder as plain TrueType: no PNG, shaped or bzip2 fonts. Its gzip
+  # module uses the shared zlib; without it FreeType compiles in a copy of its own, whose
+  # names clash with zlib's in one static program.
+  cmake_lib "$1" -DFT_REQUIRE_ZLIB=ON -DZLIB_USE_STATIC_LIBS=ON -DFT_DISABLE_BZIP2=ON \
+    -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 }
 
 build_sdl2_ttf() {

@@ -44,13 +44,13 @@ void DAClient::SScriptFunc::Global_SetUserConfig(CScriptArray& keyValues)
     // Written beside the file and moved over it, so that a write failing midway cannot leave
     // the player's settings cut short.
     const std::string temporary = std::string(name) + ".tmp";
-    const std::filesystem::path temporaryPath = ToHostPath(GetDataPath(PT_ROOT) + temporary);
+    const std::filesystem::path temporaryPath = ToFsPath(GetDataPath(PT_ROOT) + temporary);
     std::error_code error;
     if (!file.SaveOutBufToFile(temporary, PT_ROOT)) {
         std::filesystem::remove(temporaryPath, error);
         return;
     }
-    std::filesystem::rename(temporaryPath, ToHostPath(GetDataPath(PT_ROOT) + name), error);
+    std::filesystem::rename(temporaryPath, ToFsPath(GetDataPath(PT_ROOT) + name), error);
     if (error)
         std::filesystem::remove(temporaryPath, error);
 }

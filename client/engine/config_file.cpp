@@ -12,7 +12,7 @@ namespace {
 
 std::string ReadWholeFile(const std::string& enginePath)
 {
-    std::ifstream in(ToHostPath(enginePath), std::ios::binary);
+    std::ifstream in(ToFsPath(enginePath), std::ios::binary);
     if (!in)
         return {};
     std::ostringstream text;
@@ -104,13 +104,13 @@ ConfigFile& ClientConfig()
 
 std::string GetConfigFileName()
 {
-    std::filesystem::path program = Platform::ProgramFilePath();
+    std::filesystem::path program = std::filesystem::u8path(Platform::ProgramFilePath());
     if (!program.empty()) {
         std::filesystem::path beside = program;
         beside.replace_extension("cfg");
         std::error_code error;
         if (std::filesystem::is_regular_file(beside, error))
-            return beside.filename().string();
+            return beside.filename().u8string();
     }
     return "DAvuzad.cfg";
 }

@@ -2,6 +2,7 @@
 
 #include "log.h"
 #include "paths.h"
+#include "platform/platform.h"
 #include "text.h"
 
 #include <zip.h>
@@ -30,7 +31,7 @@ std::vector<DataPack>& Packs()
 
 bool ReadLooseFile(const std::string& enginePath, std::vector<uint8_t>& out)
 {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(ToHostPath(enginePath).c_str(), "rb"),
+    std::unique_ptr<FILE, int (*)(FILE*)> file(Platform::OpenFile(ToHostPath(enginePath), "rb"),
                                                std::fclose);
     if (!file)
         return false;
@@ -97,9 +98,9 @@ bool FileManager::InitDataFiles(const std::string& folder)
     namespace fs = std::filesystem;
     std::vector<std::string> names;
     std::error_code error;
-    for (fs::directory_iterator it(ToHostPath(folder), error), end; !error && it != end;
+    for (fs::directory_iterator it(ToFsPath(folder), error), end; !error && it != end;
          it.increment(error)) {
-        std::string name = it->path().filename().string();
+        std::string name = it->path().filename().u8string();
         if (LowerAscii(it->path().extension().string()) == ".zip" && it->is_regular_file(error))
             names.push_back(name);
     }
@@ -161,7 +162,7 @@ bool FileManager::SaveOutBufToFile(const std::string& name, int pathType)
     if (pathType < 0 || pathType >= PATH_TYPE_COUNT)
         return false;
     std::string path = GetDataPath(pathType) + GetPathTypeFolder(pathType) + name;
-    FILE* file = std::fopen(ToHostPath(path).c_str(), "wb");
+    FILE* file = Platform::OpenFile(ToHostPath(path), "wb");
     if (!file)
         return false;
     bool written = std::fwrite(outBuf.data(), 1, outBuf.size(), file) == outBuf.size();

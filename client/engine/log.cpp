@@ -104,7 +104,7 @@ bool LogToFile(const std::string& path)
     std::lock_guard<std::mutex> guard(state.lock);
     if (state.file)
         std::fclose(state.file);
-    state.file = std::fopen(ToHostPath(path).c_str(), "wb");
+    state.file = Platform::OpenFile(ToHostPath(path), "wb");
     return state.file != nullptr;
 }
 

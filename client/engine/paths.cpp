@@ -95,3 +95,8 @@ bool IsPlainRelativeName(std::string_view name)
     }
     return true;
 }
+
+std::filesystem::path ToFsPath(std::string_view enginePath)
+{
+    return std::filesystem::u8path(ToHostPath(enginePath));
+}

@@ -11,8 +11,11 @@
 //   ToHostPath         an engine path in the host's separators; use only where the OS is called
 //   IsPlainRelativeName  a name from a game file that may be looked up as a file: letters,
 //                      digits and _-.#/\\ only, not starting with a separator, no ".." part
+//   ToFsPath           ToHostPath as a std::filesystem::path, read as UTF-8 (a narrow path
+//                      would be read in Windows' ANSI code page); back with u8string()
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -34,3 +37,4 @@ std::string GetDataPath(int pathType);
 std::string NormalizePath(std::string_view path);
 std::string ToHostPath(std::string_view enginePath);
 bool IsPlainRelativeName(std::string_view name);
+std::filesystem::path ToFsPath(std::string_view enginePath);

@@ -19,12 +19,15 @@
 //   Socket              a connected TCP stream; move-only, closes when it goes
 //   Socket::Connect     to a host name (or address) and port; empty Socket on failure
 //   Socket::Send        writes all the bytes, waiting as needed; false when the peer is gone
-//   ProgramFilePath     the running program's own file, host path
+//   OpenFile            fopen for a UTF-8 host path (on Windows through the wide name, so
+//                       that names outside the ANSI code page open)
+//   ProgramFilePath     the running program's own file, host path (UTF-8)
 //   DebugOutput         the debugger output (OutputDebugString; stderr elsewhere)
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -82,6 +85,7 @@ private:
     intptr_t handle = invalid;
 };
 
+std::FILE* OpenFile(const std::string& hostPath, const char* mode);
 std::string ProgramFilePath();
 void DebugOutput(const char* text);
 

@@ -124,7 +124,7 @@ TEST(ConfigFile, UserFileBeforeDefaultFile)
 
 TEST(ConfigFileName, ProgramNameWhenItsFileExistsBesideTheProgram)
 {
-    std::filesystem::path beside = Platform::ProgramFilePath();
+    std::filesystem::path beside = std::filesystem::u8path(Platform::ProgramFilePath());
     beside.replace_extension("cfg");
     std::filesystem::remove(beside);
     EXPECT_EQ(GetConfigFileName(), "DAvuzad.cfg");

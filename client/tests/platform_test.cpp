@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "work_folder.h"
+
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -89,6 +92,24 @@ TEST(ProgramFilePath, NamesThisTestProgram)
 {
     std::string path = Platform::ProgramFilePath();
     EXPECT_NE(path.find("client_platform_test"), std::string::npos) << path;
+}
+
+TEST(OpenFile, NonAsciiNamesKeepTheirLetters)
+{
+    ScopedWorkFolder folder;
+    const std::string name = "\xD0\x98\xD0\xB3\xD1\x80\xD0\xB0.cfg";  // "Igra" in Cyrillic
+    std::FILE* file = Platform::OpenFile(name, "wb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_GE(std::fputs("Light = 1\n", file), 0);
+    std::fclose(file);
+
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        names.push_back(entry.path().filename().u8string());
+    EXPECT_EQ(names, std::vector<std::string>{name});
+    file = Platform::OpenFile(name, "rb");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
 #include <sys/resource.h>
+#endif
 
 #include <csignal>
 #include <cstdlib>
@@ -157,8 +159,9 @@ TEST(SetUserConfig, UnwritableFileLeavesNothingAndScriptGoesOn)
     Script::Finish();
 }
 
+#if !defined(_WIN32)
 // Exit code 0 when the old settings survive a write that fails midway (past a file-size
-// limit) and no temporary file is left.
+// limit) and no temporary file is left. Windows has no file-size limit to fail a write with.
 int SaveAgainstAFileSizeLimit()
 {
     ScopedWorkFolder folder;
@@ -184,5 +187,6 @@ TEST(SetUserConfig, FailedWriteKeepsTheOldFile)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::exit(SaveAgainstAFileSizeLimit()), ::testing::ExitedWithCode(0), "");
 }
+#endif
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "render/png_writer.h"
 
+#include "platform/platform.h"
+
 #include <cstdio>
 
 #include <zlib.h>
@@ -61,7 +63,7 @@ bool SavePng(const std::string& hostPath, int width, int height,
     PutChunk(file, "IDAT", packed);
     PutChunk(file, "IEND", {});
 
-    FILE* f = std::fopen(hostPath.c_str(), "wb");
+    FILE* f = Platform::OpenFile(hostPath, "wb");
     if (!f)
         return false;
     bool ok = std::fwrite(file.data(), 1, file.size(), f) == file.size();

@@ -91,6 +91,9 @@ bool SpriteManager::Init()
         WriteLog("SDL Window not created, error<%s>.\n", SDL_GetError());
         return fail();
     }
+    // The renderer shares the window with the engine's own GL context: it must be SDL's GL
+    // renderer too (on Windows SDL would pick Direct3D, which breaks the context on Wine).
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
     MainRenderer =
         SDL_CreateRenderer(MainWindow, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
     if (!MainRenderer) {

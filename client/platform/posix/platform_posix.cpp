@@ -232,6 +232,11 @@ bool Socket::Send(const void* data, size_t size)
     return handle != invalid;
 }
 
+std::FILE* OpenFile(const std::string& hostPath, const char* mode)
+{
+    return std::fopen(hostPath.c_str(), mode);
+}
+
 std::string ProgramFilePath()
 {
     char path[PATH_MAX];

@@ -140,6 +140,11 @@ bool Socket::Send(const void* data, size_t size)
     return handle != invalid;
 }
 
+std::FILE* OpenFile(const std::string& hostPath, const char* mode)
+{
+    return _wfopen(Widen(hostPath).c_str(), Widen(mode).c_str());
+}
+
 std::string ProgramFilePath()
 {
     std::wstring path(MAX_PATH, L'\0');

@@ -1,7 +1,11 @@
 // The client program's entry, run as a child process in a game folder of its own: the order of
 // its steps as its log shows them, and its exit status.
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +20,41 @@
 #include "map_file.h"
 
 namespace {
+
+#if defined(_WIN32)
+// What a program that returns -1 from main leaves as its exit status.
+constexpr int kMinusOneStatus = -1;
+
+std::wstring Wide(const std::string& text)
+{
+    return std::filesystem::u8path(text).wstring();
+}
+
+// Runs the program in the current folder; an empty `videoDriver` leaves SDL's choice alone.
+int RunClient(const std::vector<std::string>& args, const std::string& videoDriver = "")
+{
+    std::wstring commandLine = L"\"" + Wide(DROSSMOOR_PROGRAM) + L"\"";
+    for (const std::string& a : args)
+        commandLine += L" \"" + Wide(a) + L"\"";
+    SetEnvironmentVariableW(L"SDL_VIDEODRIVER",
+                            videoDriver.empty() ? nullptr : Wide(videoDriver).c_str());
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    BOOL started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                  nullptr, &startup, &process);
+    SetEnvironmentVariableW(L"SDL_VIDEODRIVER", nullptr);
+    if (!started)
+        return -1000;
+    DWORD status = 0;
+    WaitForSingleObject(process.hProcess, INFINITE);
+    GetExitCodeProcess(process.hProcess, &status);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return static_cast<int>(status);
+}
+#else
+constexpr int kMinusOneStatus = 255;
 
 // Runs the program in the current folder; an empty `videoDriver` leaves SDL's choice alone.
 int RunClient(const std::vector<std::string>& args, const std::string& videoDriver = "")
@@ -38,6 +77,7 @@ int RunClient(const std::vector<std::string>& args, const std::string& videoDriv
         return -1000;
     return WEXITSTATUS(status);
 }
+#endif
 
 std::vector<std::string> Lines(const std::string& text)
 {
@@ -63,7 +103,7 @@ TEST(Entry, OptionsBeforeTheStartLineAndMinusOneWhenInitialisationFails)
 {
     ScopedWorkFolder folder;
     WriteTextFile("DAvuzad.cfg", "LoggingTime = 1\n");
-    EXPECT_EQ(RunClient({}, "no-such-video-driver"), 255);
+    EXPECT_EQ(RunClient({}, "no-such-video-driver"), kMinusOneStatus);
 
     const std::vector<std::string> lines = Lines(ReadTextFile("DAvuzad.log"));
     ASSERT_EQ(lines.size(), 5u) << ReadTextFile("DAvuzad.log");
@@ -81,7 +121,7 @@ TEST(Entry, LoggingOffLeavesOnlyItsOwnLine)
 {
     ScopedWorkFolder folder;
     WriteTextFile("DAvuzad.cfg", "Logging = 0\n");
-    EXPECT_EQ(RunClient({}, "no-such-video-driver"), 255);
+    EXPECT_EQ(RunClient({}, "no-such-video-driver"), kMinusOneStatus);
     EXPECT_EQ(ReadTextFile("DAvuzad.log"), "File logging off.\n");
 }
 
