@@ -1,6 +1,7 @@
 // Input and picking through the client's own frame loop: real X pointer moves and clicks under
 // Xvfb (xdotool) reach the client through SDL; hex, critter and interface lookups by cursor;
 // the frame's passes, their mode switches and what they draw, read back from GL.
+#include "../work_folder.h"
 #include "client.h"
 #include "critter.h"
 #include "drossmoor/options.h"
@@ -10,13 +11,16 @@
 #include "log.h"
 #include "map_file.h"
 #include "render_fixture.h"
-#include "../work_folder.h"
 
 #include <SDL.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -100,7 +104,23 @@ protected:
     void PointAt(int x, int y) { SetMouseFromDevice(x, y, RealScreenWidth, RealScreenHeight); }
     static bool Xdo(const std::string& args)
     {
-        return std::system(("xdotool " + args).c_str()) == 0;
+#if defined(_WIN32)
+        // Wine starts the host's xdotool (an ELF program) through CreateProcessW but does not
+        // report its exit status: started is all it tells; the frames then show the effect.
+        std::wstring commandLine(L"xdotool " + std::wstring(args.begin(), args.end()));
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof(startup);
+        PROCESS_INFORMATION process = {};
+        if (!CreateProcessW(L"Z:\\usr\\bin\\xdotool", commandLine.data(), nullptr, nullptr, FALSE,
+                            0, nullptr, nullptr, &startup, &process))
+            return false;
+        WaitForSingleObject(process.hProcess, INFINITE);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        return true;
+#else
+        return std::system(("xdotool " + args + " >/dev/null").c_str()) == 0;
+#endif
     }
     void Frames(int count)
     {
@@ -128,7 +148,10 @@ protected:
             return false;
         return FramesUntil([&] { return RealMouseX == x && RealMouseY == y; });
     }
-    CritterCl* Chosen() { return client.HexMngr.GetChosen(); }
+    CritterCl* Chosen()
+    {
+        return client.HexMngr.GetChosen();
+    }
 
     ScopedWorkFolder folder;
     DAClient client;
@@ -145,7 +168,7 @@ TEST_P(RealPointer, MovesAndClicksReachTheClientAndMoveTheChosenCritter)
 {
     const Screen screen = GetParam().screen;
     OpenClient(screen);
-    ASSERT_TRUE(Xdo("version >/dev/null")) << "xdotool is needed for real input";
+    ASSERT_TRUE(Xdo("version")) << "xdotool is needed for real input";
     const uint16_t targetX = kChosenX - 6, targetY = kChosenY + 4;
     int x, y;
     HexCentre(targetX, targetY, x, y);
