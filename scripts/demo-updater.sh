@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The updater's demo: a local HTTPS update server publishes a small signed release, and the
-# updater brings a fresh game folder up to it in quiet mode, then runs again and finds it up
-# to date. The key pair is made for this demo alone; the product's key is never used.
+# The updater's demo: a local HTTPS update server publishes a small signed release that holds
+# the real Drossmoor.exe and its data, and the updater brings a fresh game folder up to it in
+# quiet mode, then runs again and finds it up to date. Then the installed Drossmoor.exe starts
+# from that folder under Wine (and Xvfb) and draws its frame, saved as a screenshot. The key
+# pair is made for this demo alone; the product's key is never used.
 #
 # Needs the packages of scripts/setup.sh. BUILD_DIR (default build/demo-updater) holds the
 # demo build and its Wine prefix; DEMO_PORT (default 48614) is the server's loopback port.
@@ -26,19 +28,24 @@ echo "== A demo signing key (made now, only for this demo)"
 echo "== Building the updater for https://localhost:$port/client/ with that key"
 cmake --preset windows -B "$build" -DDROSSMOOR_UPDATE_URL="https://localhost:$port/client/" \
   -DDROSSMOOR_RELEASE_KEY="$(cat "$demo/demo-key.txt")" >/dev/null
-cmake --build "$build" --target DrossmoorUpdater install_test_ca >/dev/null
+cmake --build "$build" --target DrossmoorUpdater Drossmoor client_data install_test_ca >/dev/null
 export WINEPREFIX=${WINEPREFIX:-$repo/$build/wineprefix}
 
 echo "== The demo release"
 release=$demo/release
-mkdir -p "$release/data/maps" "$demo/server/client"
-head -c 200000 /dev/urandom >"$release/Drossmoor.exe"
-head -c 1500000 /dev/urandom >"$release/data/maps/world.dat"
+mkdir -p "$release/data" "$demo/server/client"
+cp "$build/client/Drossmoor.exe" "$release/"
+cp -R "$build/client/data/." "$release/data/"
+/usr/bin/python3 tools/demo_art.py "$release/data" >/dev/null
+# Scaled art is named "@2x" and so on, a letter that release paths do not allow: the release
+# carries the art at its own size only (UI scale 150 draws that anyway).
+find "$release" -name '*@*' -delete
+printf 'ScreenWidth = 1920\nScreenHeight = 1080\nUiScale = 150\n' >"$release/DAvuzad.cfg"
 printf 'Welcome to Drossmoor.\n' >"$release/readme.txt"
 printf 'volume=5\n' >"$release/settings.cfg"
 printf 'jump=space\n' >"$release/keys.cfg"
 /usr/bin/python3 tools/release_tool.py write --folder "$release" --number 1 \
-  --rule 'settings.cfg=once' --rule 'keys.cfg=changed' --key "$demo/demo-key.pem" \
+  --rule 'settings.cfg=once' --rule 'DAvuzad.cfg=once' --rule 'keys.cfg=changed' --key "$demo/demo-key.pem" \
   --output "$demo/server/client/release.txt"
 tail -n +2 "$demo/server/client/release.txt"
 (cd "$release" && find . -type f | while read -r f; do
@@ -106,6 +113,23 @@ ok=1
 (cd "$release" && find . -type f | while read -r f; do cmp -s "$f" "$game/$f" || exit 1; done) || ok=0
 if [ "$ok" -eq 1 ]; then
   echo "== Demo passed: every file of the release is in place, and the second run found it up to date."
+else
+  echo "== Demo FAILED; its files are in $demo" >&2
+  exit 1
+fi
+
+echo "== The installed Drossmoor.exe, started from $game under Wine: 1920 x 1080, UI scale 150"
+shot=$repo/$build/client-installed.png
+rm -f "$shot"
+# The runs above leave the prefix's server bound to no display; the client's run needs its own.
+wineserver -k 2>/dev/null || true
+wineserver -w 2>/dev/null || true
+(cd "$game" && LIBGL_ALWAYS_SOFTWARE=1 WINE_RUN_STOP_SERVER=1 xvfb-run -a \
+  -s "-screen 0 2560x1440x24" "$repo/cmake/wine-run.sh" Drossmoor.exe \
+  -DemoScreenshot "Z:$(echo "$shot" | tr / '\\')") || true
+if [ -s "$shot" ] && grep -q "^DAvuzad finished.$" "$game/DAvuzad.log"; then
+  echo "Screenshot: $shot"
+  echo "== Demo passed: the client installed by the updater started and drew its frame."
   rm -rf "$demo"
 else
   echo "== Demo FAILED; its files are in $demo" >&2

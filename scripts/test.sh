@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian machine, builds everything and runs every test: the updater under
-# Wine (windows preset) and the client natively under Xvfb (native preset).
+# Sets up a fresh Debian machine, builds everything and runs every test: the updater and the
+# Windows client under Wine (windows preset), the client natively under Xvfb (native preset).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 bash scripts/setup.sh
