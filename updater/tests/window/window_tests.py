@@ -210,6 +210,13 @@ class Release:
             f.write(release_tool.sign_body(key, body))
 
 
+def x_window_names():
+    """The names of the X display's windows: Wine gives each top-level window its title."""
+    tree = subprocess.run(["xwininfo", "-root", "-tree"], env=ENV, capture_output=True,
+                          text=True, timeout=30).stdout
+    return re.findall(r'^\s+0x[0-9a-f]+ "([^"]*)":', tree, re.M)
+
+
 def digest_of(data):
     return hashlib.sha256(data).hexdigest()
 
@@ -221,13 +228,13 @@ SMALL = {"readme.txt": b"Welcome to Drossmoor.\r\n", "data/map.dat": bytes(range
 class Updater:
     """One game folder with a copy of the test updater, and the updater running in it."""
 
-    def __init__(self, name, game=True, extra=()):
+    def __init__(self, name, game=True, extra=(), game_program=None):
         self.folder = os.path.join(ARGS.work, "games", name)
         shutil.rmtree(self.folder, ignore_errors=True)
         os.makedirs(self.folder)
         shutil.copy(ARGS.updater, os.path.join(self.folder, "DrossmoorUpdater.exe"))
         if game:
-            shutil.copy(ARGS.fake_game, os.path.join(self.folder, "Drossmoor.exe"))
+            shutil.copy(game_program or ARGS.fake_game, os.path.join(self.folder, "Drossmoor.exe"))
         for name in extra:
             with open(os.path.join(self.folder, name), "wb") as f:
                 f.write(b"not the updater's\r\n")
@@ -377,6 +384,19 @@ class WindowTest(unittest.TestCase):
                          windows_path(updater.folder).lower())
         self.assertEqual(played["commandline"], '"' + windows_path(updater.path("Drossmoor.exe")) + '"')
         self.assertEqual(played["argc"], "1")
+
+    def test_play_starts_the_real_client_whose_window_bears_its_title(self):
+        Release(SMALL).publish()
+        updater = self.updater("real-client", game_program=ARGS.client).start()
+        _, state = watch()
+        self.assertIdleAfterSuccess(state, UPDATED)
+        drive("click", "play")
+        self.assertEqual(updater.exit_code(), 0)
+        try:
+            wait_for(lambda: "Drossmoor" in x_window_names(), 60, "the client's window")
+        finally:
+            subprocess.run([ARGS.wine, "taskkill", "/f", "/im", "Drossmoor.exe"], env=ENV,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
 
     def test_without_the_game_play_stays_disabled_and_the_warning_shows(self):
         Release(SMALL).publish()
@@ -545,8 +565,8 @@ class WindowTest(unittest.TestCase):
 def main():
     global ARGS
     parser = argparse.ArgumentParser()
-    for name in ("updater", "key", "driver", "fake-game", "ca-installer", "certs", "wine", "work",
-                 "screenshot"):
+    for name in ("updater", "key", "driver", "fake-game", "client", "ca-installer", "certs", "wine",
+                 "work", "screenshot"):
         parser.add_argument("--" + name, required=True)
     parser.add_argument("--port", type=int, required=True)
     ARGS, rest = parser.parse_known_args()
