@@ -18,6 +18,7 @@
 #include "../work_folder.h"
 #include "critter.h"
 #include "map_file.h"
+#include "plugin_fixture.h"
 
 namespace {
 
@@ -183,4 +184,23 @@ TEST(Entry, LocalMapIsEnteredAndTheZoomFitted)
     EXPECT_GT(fit, change) << ReadTextFile("DAvuzad.log");
     EXPECT_EQ(lines.back(), "DAvuzad finished.");
     EXPECT_GT(std::filesystem::file_size("frame.png"), 0u);
+}
+
+// A client script binds a plug-in's function and calls it: the program itself loads the
+// plug-in from the game folder's cache, and finishes it when its window closes.
+TEST(Entry, ClientScriptsCallAPlugInLibrary)
+{
+    ScopedWorkFolder folder;
+    WriteTextFile("DAvuzad.cfg", "ScreenWidth = 640\nScreenHeight = 480\n");
+    InstallPlugin("full", "cache\\scripts.tools.full.dll");
+    WriteTextFile("data/scripts/client.lst", "main.fos\n");
+    WriteTextFile("data/scripts/main.fos",
+                  "#pragma bindfunc \"int AddNumbers(int, int) -> Tools/Full.dll AddNumbers\"\n"
+                  "void start() { Log(\"sum \" + AddNumbers(2, 40)); }\n");
+    EXPECT_EQ(RunClient({"-DemoScreenshot", "frame.png"}), 0);
+
+    const std::string log = ReadTextFile("DAvuzad.log");
+    EXPECT_NE(log.find("Plug-in full started, script library<"), std::string::npos) << log;
+    EXPECT_NE(log.find("Script: sum 42\n"), std::string::npos) << log;
+    EXPECT_EQ(ReadTextFile("full.calls"), "DllMainEx<0>\nDllFinish<0>\n");
 }
