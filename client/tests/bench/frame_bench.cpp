@@ -1,0 +1,66 @@
+// A full frame of the client on a local map: the map pass, the four interface layers, the
+// panel, the message box, the pop-up menu and the cursor, drawn by the client's own frame.
+//
+//   frame_bench WIDTH HEIGHT UISCALE FRAMES
+//                  the client in the current folder (its data folder holds the font), the
+//                  sample map of 120 x 120 hexes entered through the client's handlers, the move
+//                  cursor over a hex beside the player's critter; FRAMES frames, each ending
+//                  with the swap
+// Prints one line: real size, scale, frames, ms_per_frame, batches_per_frame,
+// mode_switches_per_frame.
+#include "client.h"
+#include "drossmoor/options.h"
+#include "drossmoor/real_mouse.h"
+#include "game_options.h"
+#include "log.h"
+#include "render/sprite_manager.h"
+#include "sample_map.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: frame_bench WIDTH HEIGHT UISCALE FRAMES\n");
+        return 2;
+    }
+    RealScreenWidth = std::atoi(argv[1]);
+    RealScreenHeight = std::atoi(argv[2]);
+    UiScale = std::atoi(argv[3]);
+    const int frames = std::atoi(argv[4]);
+    GameOpt.ScreenWidth = RealScreenWidth * 100 / UiScale;
+    GameOpt.ScreenHeight = RealScreenHeight * 100 / UiScale;
+    GameOpt.VSync = false;
+    GameOpt.FixedFPS = 0;
+    DAClient client;
+    if (!client.Init())
+        return 1;
+    MapData map = MakeSampleMap(120, 120, 0, 1);
+    client.Net_OnLoadMap(map);
+    for (const MapCritter& critter : map.Critters)
+        client.Net_OnAddCritter(critter);
+    client.Input.CurCursor = CUR_MOVE;
+    SetMouseFromDevice(RealScreenWidth / 2 + RealScreenWidth / 10,
+                       RealScreenHeight / 2 + RealScreenHeight / 10, RealScreenWidth,
+                       RealScreenHeight);
+    client.AddMess("Frame benchmark.");
+
+    client.DrawFrame();  // first frame: targets and text layouts are made
+    const uint32_t batches = SprMngr.BatchCount, switches = SprMngr.ModeSwitchCount;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i)
+        client.DrawFrame();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("frame real=%dx%d scale=%d frames=%d ms_per_frame=%.3f batches_per_frame=%.2f "
+                "mode_switches_per_frame=%.2f\n",
+                RealScreenWidth, RealScreenHeight, UiScale, frames, seconds * 1000.0 / frames,
+                static_cast<double>(SprMngr.BatchCount - batches) / frames,
+                static_cast<double>(SprMngr.ModeSwitchCount - switches) / frames);
+    client.Finish();
+    return 0;
+}
