@@ -25,34 +25,11 @@ trap 'rm -rf "$game"' EXIT
 mkdir -p "$game/data"
 cp -R "$build/client/data/." "$game/data/"
 
-# A display of its own per run; a run whose display was taken at the same moment is retried.
-run() {
-  local line
-  for _ in 1 2 3; do
-    line=$(cd "$game" && LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 3840x2160x24" \
-      "$program" "$@" 2>/dev/null | grep -E '^frame ' || true)
-    if [ -n "$line" ]; then
-      echo "$line"
-      return
-    fi
-  done
-  echo "frame_bench $* gave no figures" >&2
-  exit 1
-}
-best() {
-  local line best_line= best_ms=
-  for _ in $(seq "$rounds"); do
-    line=$(run "$@")
-    ms=$(sed -E 's/.*ms_per_frame=([0-9.]+).*/\1/' <<<"$line")
-    if [ -z "$best_ms" ] || awk "BEGIN { exit !($ms < $best_ms) }"; then
-      best_ms=$ms
-      best_line=$line
-    fi
-  done
-  echo "$best_line"
-}
-field() { sed -E "s/.*$1=([0-9.]+).*/\\1/" <<<"$2"; }
-calc() { awk "BEGIN { printf \"%.2f\", ($1) }"; }
+screen=3840x2160x24
+pattern='^frame '
+workdir=$game
+# shellcheck source=gl_runs.sh
+source "$root/bench/gl_runs.sh"
 
 large=$(best 3840 2160 300 "$frames")
 small=$(best 1280 720 100 "$frames")

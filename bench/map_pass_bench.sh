@@ -29,36 +29,10 @@ frames=${FRAMES:-100}
 cmake --build "$build" --target map_pass_bench >/dev/null
 program=$root/$build/client/tests/bench/map_pass_bench
 
-# Every run gets a display of its own; all of them run one after the other. A display that
-# another program took at the same moment fails the start: such a run is tried again.
-run() {
-  local line
-  for _ in 1 2 3; do
-    line=$(LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 2560x1440x24" "$program" "$@" \
-      2>/dev/null | grep -E '^(map|trees|raw) ' || true)
-    if [ -n "$line" ]; then
-      echo "$line"
-      return
-    fi
-  done
-  echo "map_pass_bench $* gave no figures" >&2
-  exit 1
-}
-# The smallest ms_per_frame of ROUNDS runs, and that run's line.
-best() {
-  local line best_line= best_ms=
-  for _ in $(seq "$rounds"); do
-    line=$(run "$@")
-    ms=$(sed -E 's/.*ms_per_frame=([0-9.]+).*/\1/' <<<"$line")
-    if [ -z "$best_ms" ] || awk "BEGIN { exit !($ms < $best_ms) }"; then
-      best_ms=$ms
-      best_line=$line
-    fi
-  done
-  echo "$best_line"
-}
-field() { sed -E "s/.*$1=([0-9.]+).*/\\1/" <<<"$2"; }
-calc() { awk "BEGIN { printf \"%.2f\", ($1) }"; }
+screen=2560x1440x24
+pattern='^(map|trees|raw) '
+# shellcheck source=gl_runs.sh
+source "$root/bench/gl_runs.sh"
 
 small=$(best map 100 "$frames" 50)
 large=$(best map 400 "$frames" 50)

@@ -53,26 +53,17 @@ bool HexManager::GetHexPixel(int x, int y, uint16_t& hx, uint16_t& hy)
     return found;
 }
 
-namespace {
-
-// Whether a sprite of the main tree, as the map pass places it, covers the map-pixel point with
-// a pixel of its picture's rectangle.
-bool SpriteCovers(const Sprite& spr, int scrOx, int scrOy, float mx, float my)
+// Whether a sprite's picture rectangle, where the map pass draws it, holds the map-pixel point.
+bool HexManager::SpriteCovers(const Sprite& spr, float mx, float my)
 {
     SpriteInfo* si = SprMngr.GetSpriteInfo(spr.Id());
     if (!si)
         return false;
-    int x = spr.ScrX - si->Width / 2 + si->OffsX + scrOx;
-    int y = spr.ScrY - si->Height + si->OffsY + scrOy;
-    if (spr.OffsX)
-        x += *spr.OffsX;
-    if (spr.OffsY)
-        y += *spr.OffsY;
+    int x, y;
+    SpriteTopLeft(spr, *si, x, y);
     return mx >= static_cast<float>(x) && my >= static_cast<float>(y) &&
            mx < static_cast<float>(x + si->Width) && my < static_cast<float>(y + si->Height);
 }
-
-}  // namespace
 
 CritterCl* HexManager::GetCritterPixel(int x, int y, bool filter)
 {
@@ -88,7 +79,7 @@ CritterCl* HexManager::GetCritterPixel(int x, int y, bool filter)
         CritterCl* crit = GetField(spr.HexX, spr.HexY).Crit;
         if (!crit || (filter && crit->IsDead()))
             continue;
-        if (SpriteCovers(spr, ScrOx, ScrOy, mx, my))
+        if (SpriteCovers(spr, mx, my))
             return crit;
     }
     return nullptr;
@@ -104,7 +95,7 @@ void HexManager::GetSmthPixel(int x, int y, ItemCl*& item, CritterCl*& crit)
     ToMapPixels(x, y, mx, my);
     for (size_t i = mainTree.Size(); i-- > 0;) {
         const Sprite& spr = mainTree[i];
-        if (!IsHexOnMap(spr.HexX, spr.HexY) || !SpriteCovers(spr, ScrOx, ScrOy, mx, my))
+        if (!IsHexOnMap(spr.HexX, spr.HexY) || !SpriteCovers(spr, mx, my))
             continue;
         Field& f = GetField(spr.HexX, spr.HexY);
         if (spr.DrawOrder == DRAW_ORDER_CRITTER) {

@@ -144,6 +144,9 @@ public:
     int ScrOx = 0;
     int ScrOy = 0;
 
+    // Where the map pass draws a sprite's picture: its top-left corner in map pixels, with the
+    // scroll offset (engine/render/map_draw.cpp).
+    void SpriteTopLeft(const Sprite& spr, const SpriteInfo& si, int& x, int& y) const;
     // Pixel lookups and the hex cursor (engine/hex_cursor.cpp). Points are real pixels: a map
     // position divided by `GameOpt.SpritesZoom`.
     bool GetHexPixel(int x, int y, uint16_t& hx, uint16_t& hy);
@@ -176,6 +179,7 @@ public:
 
 private:
     void CentreWalk(int& hx, int& hy, int dir1, int dir2, int steps);
+    bool SpriteCovers(const Sprite& spr, float mx, float my);
     void AddFieldSprites(const ViewField& vf);
     void ClearObjects();
 

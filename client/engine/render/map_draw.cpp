@@ -48,6 +48,17 @@ bool HexManager::DrawMap()
     return true;
 }
 
+// Sprites stand on their bottom centre; the picture's and the owner's offsets move them.
+void HexManager::SpriteTopLeft(const Sprite& spr, const SpriteInfo& si, int& x, int& y) const
+{
+    x = spr.ScrX - si.Width / 2 + si.OffsX + ScrOx;
+    y = spr.ScrY - si.Height + si.OffsY + ScrOy;
+    if (spr.OffsX)
+        x += *spr.OffsX;
+    if (spr.OffsY)
+        y += *spr.OffsY;
+}
+
 int HexManager::DrawSprites(Sprites& tree, bool collectContours, int minOrder, int maxOrder)
 {
     const float zoom = GameOpt.SpritesZoom;
@@ -59,12 +70,8 @@ int HexManager::DrawSprites(Sprites& tree, bool collectContours, int minOrder, i
         SpriteInfo* si = SprMngr.GetSpriteInfo(spr.Id());
         if (!si || !si->Surface)
             continue;
-        int x = spr.ScrX - si->Width / 2 + si->OffsX + ScrOx;
-        int y = spr.ScrY - si->Height + si->OffsY + ScrOy;
-        if (spr.OffsX)
-            x += *spr.OffsX;
-        if (spr.OffsY)
-            y += *spr.OffsY;
+        int x, y;
+        SpriteTopLeft(spr, *si, x, y);
         if (!si->Anim3d && IsSpriteOutsideDrawArea(x, y, si->Width, si->Height))
             continue;
         uint32_t color = spr.Color;
