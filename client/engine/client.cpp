@@ -272,10 +272,6 @@ void DAClient::UpdateScrolling(const SDL_Event& event)
 {
     switch (event.type) {
     case SDL_MOUSEMOTION: mouseSeen = true; break;
-    case SDL_MOUSEWHEEL:
-        if (event.wheel.y)
-            HexMngr.ChangeZoom(event.wheel.y > 0 ? -1 : 1);
-        break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         bool down = event.type == SDL_KEYDOWN;

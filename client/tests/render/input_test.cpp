@@ -359,6 +359,25 @@ TEST_F(InputTest, CtrlRefreshesTheHexCursorUnlessTheCursorIsTextInput)
     EXPECT_FALSE(client.Input.KeyCtrl);
 }
 
+// The wheel goes through the mouse queue, where the scripts see it first: one step per notch.
+TEST_F(InputTest, WheelNotchZoomsOneStep)
+{
+    OpenClient({1920, 1080, 150});
+    const float before = GameOpt.SpritesZoom;
+    SDL_Event event{};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.y = 1;
+    event.wheel.windowID = SDL_GetWindowID(SprMngr.MainWindow);
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+    Frames(1);
+    const float wheeled = GameOpt.SpritesZoom;
+    GameOpt.SpritesZoom = before;
+    client.HexMngr.ResizeView();
+    client.HexMngr.ChangeZoom(-1);
+    ASSERT_NE(GameOpt.SpritesZoom, before);
+    EXPECT_FLOAT_EQ(wheeled, GameOpt.SpritesZoom);
+}
+
 TEST_F(InputTest, HeldPressOpensTheMenuBesideTheCursorAfter400Ms)
 {
     OpenClient({2560, 1440, 200});
