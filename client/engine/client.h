@@ -117,6 +117,9 @@ public:
     bool FindCursorHex(uint16_t& hx, uint16_t& hy, bool ignoreInterface);
     bool IsCurInInterface() const;
     void MapLeftPress();
+    // The move of the move cursor: a walk (or run) of the chosen critter to the hex under the
+    // cursor; false when there is no such hex or no path to it.
+    bool MoveToCursorHex(CritterCl& chosen, uint32_t now);
     void LMenuFindTarget();
     void LMenuProcess(uint32_t tick);
     int GetActiveScreen() const { return ActiveScreen; }

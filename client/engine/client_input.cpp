@@ -179,10 +179,8 @@ void DAClient::ParseMouse()
             }
             Input.LMenuOpen = false;
         } else if (ev.Button == MOUSE_CLICK_RIGHT && ev.Press && GameOpt.NoobCursor) {
-            uint16_t hx, hy;
-            CritterCl* chosen = HexMngr.GetChosen();
-            if (chosen && FindCursorHex(hx, hy, false))
-                Input.Actions.push_back({ActionKind::Move, hx, hy, false, 0});
+            if (CritterCl* chosen = HexMngr.GetChosen())
+                MoveToCursorHex(*chosen, SDL_GetTicks());
         }
     }
 }
@@ -218,6 +216,24 @@ bool DAClient::FindCursorHex(uint16_t& hx, uint16_t& hy, bool ignoreInterface)
     return true;
 }
 
+bool DAClient::MoveToCursorHex(CritterCl& chosen, uint32_t now)
+{
+    uint16_t hx, hy;
+    if (!FindCursorHex(hx, hy, false))
+        return false;
+    auto path = HexMngr.FindPath(chosen.HexX, chosen.HexY, hx, hy);
+    if (path.empty())
+        return false;
+    const bool run =
+        Input.KeyShift != (GameOpt.AlwaysRun && path.size() > GameOpt.AlwaysRunMoveDist);
+    Input.Actions.push_back({ActionKind::Move, hx, hy, run, 0});
+    Input.Walk = std::move(path);
+    Input.Running = run;
+    Input.NextStepTick = now;
+    Input.LastMovePressTick = now;
+    return true;
+}
+
 void DAClient::MapLeftPress()
 {
     Input.PressedElement = 0;
@@ -239,19 +255,7 @@ void DAClient::MapLeftPress()
                 Input.Actions.back().Run = true;
             break;
         }
-        uint16_t hx, hy;
-        if (!FindCursorHex(hx, hy, false))
-            break;
-        auto path = HexMngr.FindPath(chosen->HexX, chosen->HexY, hx, hy);
-        if (path.empty())
-            break;
-        const bool run = Input.KeyShift != (GameOpt.AlwaysRun &&
-                                            path.size() > GameOpt.AlwaysRunMoveDist);
-        Input.Actions.push_back({ActionKind::Move, hx, hy, run, 0});
-        Input.Walk = std::move(path);
-        Input.Running = run;
-        Input.NextStepTick = now;
-        Input.LastMovePressTick = now;
+        MoveToCursorHex(*chosen, now);
         break;
     }
     case CUR_USE_ITEM:

@@ -193,6 +193,39 @@ INSTANTIATE_TEST_SUITE_P(UiScales, RealPointer,
                                            ScaleCase{"At200", {2560, 1440, 200}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// With NoobCursor a right press walks the chosen critter as the move cursor does; without it, or
+// over the interface, the press moves nobody.
+TEST_F(InputTest, NoobCursorRightPressWalksTheChosenCritter)
+{
+    OpenClient({1920, 1080, 150});
+    ASSERT_TRUE(Xdo("version")) << "xdotool is needed for real input";
+    client.Input.CurCursor = CUR_DEFAULT;
+    const uint16_t targetX = kChosenX - 5, targetY = kChosenY + 2;
+    int x, y;
+    HexCentre(targetX, targetY, x, y);
+    ASSERT_TRUE(MoveRealPointer(x, y));
+
+    GameOpt.NoobCursor = false;
+    ASSERT_TRUE(Xdo("click 3"));
+    Frames(5);
+    EXPECT_TRUE(client.Input.Actions.empty());
+
+    GameOpt.NoobCursor = true;
+    ASSERT_TRUE(MoveRealPointer(200, 100));  // on the main panel
+    ASSERT_TRUE(Xdo("click 3"));
+    Frames(5);
+    EXPECT_TRUE(client.Input.Actions.empty());
+
+    ASSERT_TRUE(MoveRealPointer(x, y));
+    ASSERT_TRUE(Xdo("click 3"));
+    EXPECT_TRUE(FramesUntil([&] { return Chosen()->HexX == targetX && Chosen()->HexY == targetY; }))
+        << "chosen at " << Chosen()->HexX << ", " << Chosen()->HexY;
+    ASSERT_EQ(client.Input.Actions.size(), 1u);
+    EXPECT_EQ(client.Input.Actions[0].Kind, ActionKind::Move);
+    EXPECT_EQ(client.Input.Actions[0].HexX, targetX);
+    EXPECT_EQ(client.Input.CurCursor, CUR_DEFAULT);
+}
+
 TEST_F(InputTest, RealPointerAtTheWindowsLastPixelAndBeyond)
 {
     OpenClient({2560, 1440, 200}, false);
