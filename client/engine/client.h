@@ -142,6 +142,8 @@ public:
     void DrawMapPass();
     void DrawMouseCursor();
     void LMenuDraw();
+    // Moves the pop-up menu inside the interface screen; true when it had to move.
+    bool LMenuKeepOnScreen();
     void DrawMessageBox();
     // A text over a hex for `ms` milliseconds, fading out.
     void AddTimedText(uint16_t hx, uint16_t hy, const std::string& text, uint32_t color,

@@ -277,15 +277,26 @@ void DAClient::DrawMouseCursor()
     }
 }
 
+bool DAClient::LMenuKeepOnScreen()
+{
+    const int lines = Input.LMenuMode == 1 ? 3 : 2;
+    const int x = std::max(0, std::min(Input.LMenuX, GameOpt.ScreenWidth - menuWidth));
+    const int y = std::max(0, std::min(Input.LMenuY, GameOpt.ScreenHeight - lines * menuLineHeight));
+    if (x == Input.LMenuX && y == Input.LMenuY)
+        return false;
+    Input.LMenuX = x;
+    Input.LMenuY = y;
+    return true;
+}
+
 void DAClient::LMenuDraw()
 {
     if (!Input.LMenuOpen)
         return;
     const char* entries = Input.LMenuMode == 1 ? "Look\nTalk\nUse skill" : "Look\nPick up";
     const int lines = Input.LMenuMode == 1 ? 3 : 2;
-    // Kept inside the interface screen.
-    const int x = std::max(0, std::min(Input.LMenuX, GameOpt.ScreenWidth - menuWidth));
-    const int y = std::max(0, std::min(Input.LMenuY, GameOpt.ScreenHeight - lines * menuLineHeight));
+    LMenuKeepOnScreen();
+    const int x = Input.LMenuX, y = Input.LMenuY;
     SprMngr.DrawRect(Rect{x, y, x + menuWidth, y + lines * menuLineHeight}, 0xE0302820);
     SprMngr.DrawStr(Rect{x + 4, y, x + menuWidth - 4, y + lines * menuLineHeight}, entries, 0,
                     0xFFE0D0A0, 0);

@@ -173,10 +173,12 @@ void DAClient::ParseMouse()
         } else if (ev.Button == MOUSE_CLICK_LEFT) {
             Input.PressedElement = 0;
             // A release before the menu opened acts on the target at once.
-            if (Input.LMenuTryActivated && !Input.LMenuOpen) {
+            if (Input.LMenuTryActivated && !Input.LMenuOpen)
                 LMenuFindTarget();
-                Input.LMenuTryActivated = false;
-            }
+            Input.LMenuTryActivated = false;
+            // Closing the menu puts the cursor back where the menu was asked for.
+            if (Input.LMenuOpen)
+                SetMousePosition(Input.LMenuStartX, Input.LMenuStartY);
             Input.LMenuOpen = false;
         } else if (ev.Button == MOUSE_CLICK_RIGHT && ev.Press && GameOpt.NoobCursor) {
             if (CritterCl* chosen = HexMngr.GetChosen())
@@ -333,14 +335,9 @@ void DAClient::LMenuProcess(uint32_t tick)
         if (!Input.LMenuOpen && tick - Input.LMenuPressTick >= lmenuWaitMs) {
             LMenuFindTarget();
             Input.LMenuOpen = Input.LMenuMode != 0;
-            if (Input.LMenuOpen) {
-                const int clampedX = std::min(Input.LMenuX, GameOpt.ScreenWidth - 1);
-                const int clampedY = std::min(Input.LMenuY, GameOpt.ScreenHeight - 1);
-                if (clampedX != Input.LMenuX || clampedY != Input.LMenuY) {
-                    Input.LMenuX = clampedX;
-                    Input.LMenuY = clampedY;
-                }
-            }
+            // A menu moved back inside the screen takes the cursor with it.
+            if (Input.LMenuOpen && LMenuKeepOnScreen())
+                SetMousePosition(Input.LMenuX, Input.LMenuY);
         }
         return;
     }

@@ -433,6 +433,47 @@ TEST_F(InputTest, HeldPressOpensTheMenuBesideTheCursorAfter400Ms)
     EXPECT_EQ(client.Input.LMenuY, GameOpt.MouseY);
 }
 
+// A menu that would leave the screen is moved inside it and the cursor placed on it; the release
+// that closes the menu returns the cursor to where the menu was asked for.
+TEST_F(InputTest, MenuAtTheScreenEdgeMovesTheCursorAndTheReleaseReturnsIt)
+{
+    OpenClient({2560, 1440, 200});
+    ASSERT_TRUE(Xdo("version")) << "xdotool is needed for real input";
+    client.IntVisible = false;
+    // A third critter on the hex under the screen's bottom-right corner.
+    uint16_t edgeX = 0, edgeY = 0;
+    ASSERT_TRUE(
+        client.HexMngr.GetHexPixel(RealScreenWidth - 40, RealScreenHeight - 20, edgeX, edgeY));
+    MapCritter edge;
+    edge.Id = 3;
+    edge.X = edgeX;
+    edge.Y = edgeY;
+    edge.Art = 2;
+    edge.Name = "Edge";
+    client.Net_OnAddCritter(edge);
+    int x, y;
+    OnCritter(edgeX, edgeY, x, y);
+    ASSERT_TRUE(MoveRealPointer(x, y));
+    const int startX = GameOpt.MouseX, startY = GameOpt.MouseY;
+    client.Input.CurCursor = CUR_DEFAULT;
+
+    ASSERT_TRUE(Xdo("mousedown 1"));
+    ASSERT_TRUE(FramesUntil([&] { return client.Input.LMenuOpen; }));
+    EXPECT_EQ(client.Input.TargetCritterId, 3u);
+    EXPECT_EQ(client.Input.LMenuStartX, startX);
+    EXPECT_LT(client.Input.LMenuX, startX);
+    EXPECT_LT(client.Input.LMenuY, startY);
+    EXPECT_EQ(RealMouseX, client.Input.LMenuX * 2);
+    EXPECT_EQ(RealMouseY, client.Input.LMenuY * 2);
+    EXPECT_TRUE(FramesUntil([&] { return GameOpt.MouseX == client.Input.LMenuX; }));
+
+    ASSERT_TRUE(Xdo("mouseup 1"));
+    ASSERT_TRUE(FramesUntil([&] { return !client.Input.LMenuOpen; }));
+    EXPECT_EQ(RealMouseX, startX * 2);
+    EXPECT_EQ(RealMouseY, startY * 2);
+    EXPECT_TRUE(FramesUntil([&] { return GameOpt.MouseX == startX && GameOpt.MouseY == startY; }));
+}
+
 TEST_F(InputTest, MapFrameSwitchesModeTwiceAndCallsTheLayersInOrder)
 {
     OpenClient({1920, 1080, 150}, true,
