@@ -264,7 +264,9 @@ void DAClient::MapLeftPress()
     case CUR_USE_WEAPON: {
         ItemCl* item = nullptr;
         CritterCl* crit = nullptr;
-        if (Input.ActiveItemType == 3 && Input.ActiveItemUse >= 0 && Input.ActiveItemUse <= 2) {
+        const bool attack =
+            Input.ActiveItemType == 3 && Input.ActiveItemUse >= 0 && Input.ActiveItemUse <= 2;
+        if (attack) {
             crit = HexMngr.GetCritterPixel(RealMouseX, RealMouseY, true);
             if (crit == chosen)
                 crit = nullptr;
@@ -272,8 +274,13 @@ void DAClient::MapLeftPress()
             HexMngr.GetSmthPixel(RealMouseX, RealMouseY, item, crit);
         }
         if (crit) {
+            const int aim = attack ? Input.ActiveItemAim : 0;
+            if (aim && !crit->IsCanAim()) {
+                AddMess("Aim attack is not aviable for this critter type.");
+                break;
+            }
             Input.TargetCritterId = crit->Id;
-            Input.Actions.push_back({ActionKind::UseItemOnCritter, 0, 0, false, crit->Id});
+            Input.Actions.push_back({ActionKind::UseItemOnCritter, 0, 0, false, crit->Id, aim});
         } else if (item) {
             Input.TargetItemId = item->Id;
             Input.Actions.push_back({ActionKind::UseItemOnItem, 0, 0, false, item->Id});

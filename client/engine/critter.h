@@ -13,6 +13,7 @@
 constexpr uint32_t FCRIT_PLAYER = 0x00010000;  // a player's critter, not an NPC
 constexpr uint32_t FCRIT_CHOSEN = 0x00100000;  // the player's own critter
 constexpr uint32_t FCRIT_DEAD = 0x00000002;
+constexpr uint32_t FCRIT_NO_AIM = 0x00000100;  // a critter type without body parts to aim at
 
 class CritterCl {
 public:
@@ -34,6 +35,7 @@ public:
     bool IsChosen() const { return (Flags & FCRIT_CHOSEN) != 0; }
     bool IsPlayer() const { return (Flags & FCRIT_PLAYER) != 0; }
     bool IsDead() const { return (Flags & FCRIT_DEAD) != 0; }
+    bool IsCanAim() const { return (Flags & FCRIT_NO_AIM) == 0; }
     void AddRef() { ++RefCounter; }
     void Release()
     {

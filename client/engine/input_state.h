@@ -52,6 +52,7 @@ struct PendingAction {
     uint16_t HexX = 0, HexY = 0;  // Move
     bool Run = false;             // Move
     uint32_t TargetId = 0;        // critter or item id
+    int Aim = 0;                  // UseItemOnCritter: the body part aimed at, 0: none
 };
 
 struct InputState {
@@ -76,6 +77,7 @@ struct InputState {
     // The active item of the chosen critter: its type and use (3 in uses 0-2: an attack).
     int ActiveItemType = 3;
     int ActiveItemUse = 0;
+    int ActiveItemAim = 0;  // the body part an attack is aimed at; 0: not aimed
 
     // Pop-up menu: the wait of a press with cursor 0, the last search, the target and its menu.
     bool LMenuTryActivated = false;

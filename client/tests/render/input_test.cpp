@@ -326,6 +326,59 @@ TEST_F(InputTest, UseCursorTargetsOtherCrittersOnly)
     EXPECT_EQ(client.Input.CurCursor, CUR_USE_WEAPON);
 }
 
+// An aimed attack on a critter type without body parts is refused with the engine's text; a
+// plain attack on it, or an aimed one on another critter, is set with its aim.
+TEST_F(InputTest, AimedAttackNeedsACritterTypeThatCanBeAimedAt)
+{
+    OpenClient({2560, 1440, 200});
+    MapCritter noAim;
+    noAim.Id = 3;
+    noAim.X = kChosenX - 4;
+    noAim.Y = kChosenY;
+    noAim.Flags = FCRIT_NO_AIM;
+    noAim.Art = 2;
+    noAim.Name = "Floater";
+    client.Net_OnAddCritter(noAim);
+    const std::string refused = "Aim attack is not aviable for this critter type.";
+    struct Case {
+        uint16_t hx, hy;
+        int use, aim;
+        bool set;  // the use is set, with aim `aim` for an attack and 0 otherwise
+    } cases[] = {
+        {kChosenX - 4, kChosenY, 0, 2, false},
+        {kChosenX - 4, kChosenY, 0, 0, true},
+        {kChosenX - 4, kChosenY, 3, 2, true},  // not an attack use: nothing to aim
+        {kOtherX, kOtherY, 1, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.hx << "," << c.hy << " use " << c.use << " aim "
+                                        << c.aim);
+        client.Input.Actions.clear();
+        client.Input.TargetCritterId = 0;
+        client.MessBox.clear();
+        client.Input.CurCursor = CUR_USE_WEAPON;
+        client.Input.ActiveItemUse = c.use;
+        client.Input.ActiveItemAim = c.aim;
+        int x, y;
+        OnCritter(c.hx, c.hy, x, y);
+        PointAt(x, y);
+        client.MapLeftPress();
+        EXPECT_EQ(client.Input.CurCursor, CUR_USE_WEAPON);
+        if (!c.set) {
+            EXPECT_TRUE(client.Input.Actions.empty());
+            EXPECT_EQ(client.Input.TargetCritterId, 0u);
+            EXPECT_EQ(client.MessBox, std::vector<std::string>{refused});
+            continue;
+        }
+        EXPECT_TRUE(client.MessBox.empty());
+        ASSERT_EQ(client.Input.Actions.size(), 1u);
+        EXPECT_EQ(client.Input.Actions[0].Kind, ActionKind::UseItemOnCritter);
+        EXPECT_EQ(client.Input.Actions[0].TargetId, client.Input.TargetCritterId);
+        EXPECT_NE(client.Input.TargetCritterId, 0u);
+        EXPECT_EQ(client.Input.Actions[0].Aim, c.use <= 2 ? c.aim : 0);
+    }
+}
+
 TEST_F(InputTest, SkillCursorReturnsToDefaultEvenOnNothing)
 {
     OpenClient({2560, 1440, 200});
