@@ -8,6 +8,7 @@
 #include "drossmoor/real_mouse.h"
 #include "game_options.h"
 #include "hex_manager.h"
+#include "item.h"
 #include "log.h"
 #include "map_file.h"
 #include "render_fixture.h"
@@ -57,9 +58,10 @@ protected:
         LogFinish();
         RenderTest::TearDown();
     }
-    void LoadMap()
+    void LoadMap(const std::vector<MapItem>& items = {})
     {
         MapData map;
+        map.Items = items;
         map.MapId = 2;
         map.Width = map.Height = 80;
         map.Art = {"#FF406040", "#FFE0C040/24x44", "#FF4080E0/24x44"};
@@ -397,6 +399,66 @@ TEST_F(InputTest, SkillCursorReturnsToDefaultEvenOnNothing)
     ASSERT_EQ(client.Input.Actions.size(), 1u);
     EXPECT_EQ(client.Input.Actions[0].Kind, ActionKind::SkillOnCritter);
     EXPECT_EQ(client.Input.CurCursor, CUR_DEFAULT);
+}
+
+// The item-and-critter lookup at the real mouse finds the item drawn there; the use, skill and
+// menu presses act on it by its type.
+TEST_F(InputTest, ItemUnderTheRealMouseIsTheTargetOfUseSkillAndMenu)
+{
+    OpenClient({2560, 1440, 200}, false);
+    client.IntVisible = false;
+    const std::vector<MapItem> items = {{11, 100, 5, kChosenX - 4, kChosenY + 4, 2},
+                                        {12, 101, 11, kChosenX + 2, kChosenY + 6, 2},
+                                        {13, 102, 12, kChosenX - 2, kChosenY - 6, 2}};
+    LoadMap(items);
+    struct Case {
+        size_t item;
+        int cursor, itemType;
+        ActionKind kind;
+        bool acts;
+    } cases[] = {
+        {0, CUR_USE_ITEM, 5, ActionKind::UseItemOnItem, true},
+        {0, CUR_USE_WEAPON, 3, ActionKind::UseItemOnItem, false},  // an attack seeks critters
+        {0, CUR_USE_SKILL, 3, ActionKind::SkillOnItem, true},
+        {1, CUR_USE_SKILL, 3, ActionKind::SkillOnScenery, true},
+        {2, CUR_USE_SKILL, 3, ActionKind::SkillOnItem, false},  // no skill on walls
+    };
+    for (const Case& c : cases) {
+        const MapItem& it = items[c.item];
+        SCOPED_TRACE(testing::Message() << "item " << it.Id << " cursor " << c.cursor);
+        int x, y;
+        OnCritter(it.X, it.Y, x, y);
+        PointAt(x, y);
+        ItemCl* item = nullptr;
+        CritterCl* crit = nullptr;
+        client.HexMngr.GetSmthPixel(RealMouseX, RealMouseY, item, crit);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->Id, it.Id);
+        EXPECT_EQ(crit, nullptr);
+
+        client.Input.Actions.clear();
+        client.Input.TargetItemId = 0;
+        client.Input.CurCursor = c.cursor;
+        client.Input.ActiveItemType = c.itemType;
+        client.MapLeftPress();
+        EXPECT_EQ(client.Input.CurCursor, c.cursor == CUR_USE_SKILL ? CUR_DEFAULT : c.cursor);
+        if (!c.acts) {
+            EXPECT_TRUE(client.Input.Actions.empty());
+            continue;
+        }
+        ASSERT_EQ(client.Input.Actions.size(), 1u);
+        EXPECT_EQ(client.Input.Actions[0].Kind, c.kind);
+        EXPECT_EQ(client.Input.Actions[0].TargetId, it.Id);
+    }
+
+    int x, y;
+    OnCritter(items[0].X, items[0].Y, x, y);
+    PointAt(x, y);
+    client.Input.CurCursor = CUR_DEFAULT;
+    client.LMenuFindTarget();
+    EXPECT_EQ(client.Input.LMenuMode, 2);
+    EXPECT_EQ(client.Input.TargetItemId, items[0].Id);
+    EXPECT_EQ(client.Input.TargetCritterId, 0u);
 }
 
 // With the mouse at rest the hex cursor's step count follows every step of the walk.
