@@ -4,8 +4,11 @@
 
 #include <algorithm>
 
+#include "errors.h"
+#include "files.h"
 #include "log.h"
 #include "signature.h"
+#include "text.h"
 
 namespace {
 

@@ -1,75 +1,8 @@
 #include "files.h"
 
 #include <algorithm>
-#include <cwchar>
 
-std::wstring FormatNumber(uint64_t value) {
-    wchar_t digits[21];
-    wchar_t* p = digits + 20;
-    *p = L'\0';
-    do {
-        *--p = static_cast<wchar_t>(L'0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    return p;
-}
-
-std::wstring FormatLocalTime(const wchar_t* format) {
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    wchar_t buffer[64] = {};
-    _snwprintf(buffer, 63, format, unsigned(now.wYear), unsigned(now.wMonth), unsigned(now.wDay),
-               unsigned(now.wHour), unsigned(now.wMinute), unsigned(now.wSecond));
-    return buffer;
-}
-
-std::wstring Utf8ToWide(const std::string& text) {
-    if (text.empty()) return {};
-    int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
-    if (length <= 0) return {};
-    std::wstring wide(size_t(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), wide.data(), length);
-    return wide;
-}
-
-std::string WideToUtf8(const std::wstring& text) {
-    if (text.empty()) return {};
-    int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr,
-                                     nullptr);
-    if (length <= 0) return {};
-    std::string narrow(size_t(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), narrow.data(), length, nullptr,
-                        nullptr);
-    return narrow;
-}
-
-std::wstring DescribeWindowsError(DWORD code) {
-    wchar_t buffer[512] = {};
-    // WinHTTP's codes have their texts in winhttp.dll; only look there when it is already loaded.
-    FormatMessageW(
-        FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_IGNORE_INSERTS,
-        GetModuleHandleW(L"winhttp.dll"), code, 0, buffer, 512, nullptr);
-    std::wstring text = buffer;
-    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) {
-        text.pop_back();
-    }
-    return text + L" (" + FormatNumber(uint32_t(code)) + L")";
-}
-
-std::string ToLowerAscii(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    }
-    return text;
-}
-
-bool StartsWith(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
-}
-
-bool StartsWith(std::wstring_view text, std::wstring_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
-}
+#include "handles.h"
 
 std::wstring JoinPath(const std::wstring& folder, const std::wstring& name) {
     if (!folder.empty() && folder.back() == L'\\') return folder + name;

@@ -4,7 +4,11 @@
 
 #include <map>
 
+#include "errors.h"
+#include "files.h"
+#include "handles.h"
 #include "log.h"
+#include "text.h"
 
 bool IsFileInUse(const std::wstring& path) {
     for (int attempt = 1; attempt <= 4; ++attempt) {
@@ -60,7 +64,6 @@ void UpdateRun::InstallAll(const std::vector<FileRule>& rules) {
     const size_t count = rules.size();
     for (size_t i = 0; i < count; ++i) {
         const FileRule& rule = rules[i];
-        std::string key = ToLowerAscii(rule.path);
         std::wstring target = LocalPath(rule);
         std::wstring source = PartPath(rule);
         job.onProgress(L"Installing " + Utf8ToWide(rule.path), double(i) / double(count));
@@ -80,9 +83,9 @@ void UpdateRun::InstallAll(const std::vector<FileRule>& rules) {
         MoveIntoPlace(source, target);
         LogLine(L"Installed " + Utf8ToWide(rule.path));
         FileInfo placed = StatExistingFile(target);
-        state.RememberHash(key, rule.size, placed.lastWrite, rule.sha256);
+        state.RememberHash(rule.key, rule.size, placed.lastWrite, rule.sha256);
         if (rule.rule == RuleKind::Changed) {
-            state.installed[key] = rule.sha256;
+            state.installed[rule.key] = rule.sha256;
             state.Save();
         }
     }
@@ -95,7 +98,7 @@ bool UpdateRun::RefreshManifestDates(const Release& release) {
     const std::string suffix = ".exe" + manifestSuffix;
     bool changed = false;
     for (const FileRule& rule : release.rules) {
-        std::string key = ToLowerAscii(rule.path);
+        const std::string& key = rule.key;
         if (key.size() < suffix.size() ||
             key.compare(key.size() - suffix.size(), suffix.size(), suffix) != 0) {
             continue;

@@ -1,6 +1,7 @@
 #include "log.h"
 
-#include "files.h"
+#include "handles.h"
+#include "text.h"
 
 std::wstring logPath;
 CRITICAL_SECTION logLock;

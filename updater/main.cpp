@@ -4,6 +4,7 @@
 #include "files.h"
 #include "log.h"
 #include "startup.h"
+#include "text.h"
 #include "window.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {

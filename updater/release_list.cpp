@@ -1,7 +1,8 @@
 #include "release_list.h"
 
-#include "files.h"
+#include "errors.h"
 #include "signature.h"
+#include "text.h"
 
 #include <set>
 #include <string_view>
@@ -87,22 +88,25 @@ FileRule ParseRuleLine(const std::string& line) {
     std::vector<std::string> fields = Split(line, '|');
     if (fields.size() != 5 || fields[0] != "file") Fail(L"The release list has a bad line.");
 
-    FileRule rule;
+    RuleKind kind = RuleKind::Always;
     if (fields[1] == "always")
-        rule.rule = RuleKind::Always;
+        kind = RuleKind::Always;
     else if (fields[1] == "once")
-        rule.rule = RuleKind::Once;
+        kind = RuleKind::Once;
     else if (fields[1] == "changed")
-        rule.rule = RuleKind::Changed;
+        kind = RuleKind::Changed;
     else
         Fail(L"The release list has an unknown rule. You may need a newer Updater.");
 
-    rule.size = ParseNumber(fields[2]);
-    rule.sha256 = fields[3];
-    rule.path = fields[4];
-    if (!IsDigestText(rule.sha256) || !IsSafePath(rule.path))
-        Fail(L"The release list has an unsafe file: " + Utf8ToWide(rule.path));
-    return rule;
+    uint64_t size = ParseNumber(fields[2]);
+    if (!IsDigestText(fields[3]) || !IsSafePath(fields[4]))
+        Fail(L"The release list has an unsafe file: " + Utf8ToWide(fields[4]));
+    return MakeFileRule(kind, size, fields[3], fields[4]);
+}
+
+FileRule MakeFileRule(RuleKind rule, uint64_t size, std::string sha256, std::string path) {
+    std::string key = ToLowerAscii(path);
+    return FileRule{rule, size, std::move(sha256), std::move(path), std::move(key)};
 }
 
 Release ParseReleaseList(const std::string& body, const std::string& key) {
@@ -131,7 +135,7 @@ Release ParseReleaseList(const std::string& body, const std::string& key) {
     std::set<std::string> seen;
     for (size_t i = 3; i + 1 < lines.size(); ++i) {
         FileRule rule = ParseRuleLine(lines[i]);
-        if (!seen.insert(ToLowerAscii(rule.path)).second)
+        if (!seen.insert(rule.key).second)
             Fail(L"The release list has the same file twice: " + Utf8ToWide(rule.path));
         release.rules.push_back(std::move(rule));
     }

@@ -1,7 +1,7 @@
 #pragma once
 // The release list: the signed text through which the server says what the game folder holds.
 //   RuleKind  how one file is installed: always, once, or changed
-//   FileRule  one rule line: rule, size, digest text, release path as written
+//   FileRule  one rule line: rule, size, digest text, release path as written, and its key
 //   Release   the release number and its rules in list order, never empty
 #include <cstdint>
 #include <string>
@@ -14,7 +14,12 @@ struct FileRule {
     uint64_t size = 0;
     std::string sha256;
     std::string path;
+    // ToLowerAscii of path: how the state file and the duplicate check know the file.
+    std::string key;
 };
+
+// A rule with its key made from its path.
+FileRule MakeFileRule(RuleKind rule, uint64_t size, std::string sha256, std::string path);
 
 struct Release {
     uint64_t number = 0;

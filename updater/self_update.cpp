@@ -3,10 +3,12 @@
 #include <windows.h>
 
 #include "download.h"
+#include "errors.h"
+#include "files.h"
 #include "install.h"
 #include "log.h"
 #include "signature.h"
-#include "startup.h"
+#include "text.h"
 #include "update_run.h"
 
 void RemoveOldUpdater(const std::wstring& updaterPath) {

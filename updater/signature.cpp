@@ -4,6 +4,9 @@
 
 #include <cwchar>
 
+#include "errors.h"
+#include "handles.h"
+
 namespace {
 
 constexpr size_t kReadBlock = 1048576;

@@ -5,7 +5,7 @@
 //   ScopedHash       owns a CNG hash object
 //   ScopedKey        owns a CNG key
 // A digest text is 64 lower-case hex digits, the form every digest is compared and stored in.
-#include "files.h"
+#include "handles.h"
 
 #include <bcrypt.h>
 

@@ -6,25 +6,15 @@
 #include <exception>
 #include <vector>
 
+#include "errors.h"
+#include "files.h"
+#include "handles.h"
 #include "log.h"
+#include "text.h"
 
 std::set<std::wstring> commandLineOptions;
 std::wstring updaterPath;
 std::wstring gameFolder;
-
-namespace {
-
-wchar_t LowerAscii(wchar_t c) { return (c >= L'A' && c <= L'Z') ? wchar_t(c + 32) : c; }
-
-}  // namespace
-
-bool SameIgnoringAsciiCase(const std::wstring& a, const std::wstring& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    }
-    return true;
-}
 
 void ParseCommandLine() {
     int count = 0;

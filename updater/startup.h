@@ -40,5 +40,3 @@ bool StartProgram(const std::wstring& program, const std::wstring& arguments);
 bool RestartUpdater(bool checkAll);
 // The question before installing into a folder without the game: true for Yes.
 bool AskToInstall();
-
-bool SameIgnoringAsciiCase(const std::wstring& a, const std::wstring& b);

@@ -2,6 +2,11 @@
 
 #include <vector>
 
+#include "errors.h"
+#include "files.h"
+#include "handles.h"
+#include "text.h"
+
 // Older SDKs lack it; WinHTTP has used this value since it learned TLS 1.3.
 #ifndef WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_3
 #define WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_3 0x00002000

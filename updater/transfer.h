@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "files.h"
+#include "handles.h"
 
 struct InternetHandleTraits {
     using Type = HINTERNET;

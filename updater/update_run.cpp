@@ -2,10 +2,14 @@
 
 #include "build_settings.h"
 #include "download.h"
+#include "errors.h"
+#include "files.h"
+#include "handles.h"
 #include "install.h"
 #include "log.h"
 #include "self_update.h"
 #include "signature.h"
+#include "text.h"
 #include "work_folder.h"
 
 namespace {
@@ -86,7 +90,7 @@ RunOutcome UpdateRun::Run() {
 
 bool UpdateRun::NeedsInstall(const FileRule& rule) {
     std::wstring localPath = LocalPath(rule);
-    std::string key = ToLowerAscii(rule.path);
+    const std::string& key = rule.key;
     FileInfo info;
     if (!StatFile(localPath, info)) return true;
     if (info.isFolder) throw Error(L"There's a folder where this file should go: " + localPath);

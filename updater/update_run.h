@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "files.h"
 #include "release_list.h"
 #include "state.h"
 #include "transfer.h"
@@ -44,21 +43,21 @@ public:
     RunOutcome Run();
     bool NeedsInstall(const FileRule& rule);
 
-    // Work folder
+    // Work folder (work_folder.cpp)
     std::wstring PartPath(const FileRule& rule) const;
     std::wstring LocalPath(const FileRule& rule) const;
     void DeletePartFiles();
 
-    // Self-update: true when the running updater has been replaced.
+    // Self-update (self_update.cpp): true when the running updater has been replaced.
     bool UpdateSelf(const Release& release);
 
-    // Downloading: afterwards every rule's partial file is complete and verified.
+    // Downloading (download.cpp): afterwards every rule's partial file is complete and verified.
     void DownloadAll(const std::vector<FileRule>& rules);
     void CheckDiskSpace(const std::vector<FileRule>& rules);
     void DownloadWithRetries(const FileRule& rule, const std::function<void(uint64_t)>& onBytes);
     void ReportDownloadProgress(DownloadProgress& progress, uint64_t byteCount);
 
-    // Installing
+    // Installing (install.cpp)
     void CheckNothingInUse(const std::vector<FileRule>& rules);
     void InstallAll(const std::vector<FileRule>& rules);
     bool RefreshManifestDates(const Release& release);

@@ -3,22 +3,18 @@
 #include <commctrl.h>
 #include <process.h>
 
-#include <exception>
 #include <memory>
 
+#include "errors.h"
 #include "files.h"
-#include "log.h"
 #include "startup.h"
-#include "update_run.h"
 
 HWND mainWindow = nullptr;
 HWND statusText = nullptr;
 HWND progressBar = nullptr;
 HWND checkButton = nullptr;
 HWND playButton = nullptr;
-HANDLE workerThread = nullptr;
 bool lastRunFailed = false;
-LONG installStarted = notInstalling;
 
 const ControlLayout controlLayouts[5] = {
     {L"STATIC", L"", SS_NOPREFIX, 0, {16, 14, 464, 66}},
@@ -33,12 +29,6 @@ namespace {
 constexpr wchar_t windowClassName[] = L"DrossmoorUpdater";
 // No resizing border and no maximize box: the layout is fixed.
 constexpr DWORD windowStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-constexpr uint64_t progressInterval = 100;
-
-bool InstallIsStarted() {
-    return InterlockedCompareExchange(&installStarted, notInstalling, notInstalling) !=
-           notInstalling;
-}
 
 bool WorkerIsRunning() { return workerThread != nullptr; }
 
@@ -143,16 +133,6 @@ RECT ScaleRect(const RECT& at96, int dpi) {
             MulDiv(at96.bottom, dpi, 96)};
 }
 
-std::wstring ProgressKey(const std::wstring& text) { return text.substr(0, text.find(L"  (")); }
-
-bool TakeProgressSlot(ProgressThrottle& throttle, const std::wstring& text, uint64_t now) {
-    std::wstring key = ProgressKey(text);
-    if (key == throttle.lastKey && now - throttle.lastPostTime < progressInterval) return false;
-    throttle.lastKey = std::move(key);
-    throttle.lastPostTime = now;
-    return true;
-}
-
 std::wstring WarningText(const std::wstring& folder) {
     if (!FileExists(JoinPath(folder, L"Updater.exe"))) return L"";
     return L"Don't use the old Updater.exe in this folder. It's for another server, so please "
@@ -211,68 +191,6 @@ void StartUpdate(bool checkAll) {
     EnableWindow(playButton, FALSE);
     EnableWindow(checkButton, FALSE);
     SetProgress(0);
-}
-
-unsigned __stdcall WorkerThread(void* checkAll) {
-    FinishedStatus status = FinishedStatus::Failed;
-    std::wstring text;
-    try {
-        UpdateJob job = MakeJob(checkAll != nullptr);
-        ProgressThrottle throttle;
-        job.onProgress = [&throttle](const std::wstring& progressText, double fraction) {
-            PostProgress(throttle, progressText, fraction);
-        };
-        job.onInstallStart = MarkInstallStarted;
-        switch (RunUpdate(job)) {
-            case RunOutcome::UpToDate:
-                text = L"The game is up to date.";
-                status = FinishedStatus::Finished;
-                break;
-            case RunOutcome::Installed:
-                text = L"The game has been updated.";
-                status = FinishedStatus::Finished;
-                break;
-            case RunOutcome::ReplacedItself: status = FinishedStatus::ReplacedItself; break;
-        }
-        LogLine(L"Finished");
-    } catch (const Error& error) {
-        // The run has logged it already.
-        status = FinishedStatus::Failed;
-        text = error.message;
-    } catch (const std::exception&) {
-        status = FinishedStatus::Failed;
-        text = L"Something unexpected went wrong. Please try again.";
-        LogLine(L"Stopped: unexpected error");
-    }
-    PostOutcome(mainWindow, status, std::move(text));
-    return 0;
-}
-
-bool PostOutcome(HWND window, FinishedStatus status, std::wstring text, PostFunction post) {
-    auto record = std::make_unique<std::wstring>(std::move(text));
-    while (!post(window, WM_APP_FINISHED, static_cast<WPARAM>(status),
-                 reinterpret_cast<LPARAM>(record.get()))) {
-        if (!IsWindow(window)) return false;
-        Sleep(50);
-    }
-    record.release();
-    return true;
-}
-
-void PostProgress(ProgressThrottle& throttle, const std::wstring& text, double fraction) {
-    if (!TakeProgressSlot(throttle, text, GetTickCount64())) return;
-    auto record = std::make_unique<ProgressMessage>();
-    record->text = text;
-    record->permille = static_cast<int32_t>(fraction * 1000);
-    if (PostMessageW(mainWindow, WM_APP_PROGRESS, 0, reinterpret_cast<LPARAM>(record.get())))
-        record.release();
-}
-
-void MarkInstallStarted() {
-    // A close won the race and the process is about to end: replacing nothing beats half.
-    if (InterlockedCompareExchange(&installStarted, installing, notInstalling) == windowClosing) {
-        Sleep(INFINITE);
-    }
 }
 
 void FinishUpdate(FinishedStatus status, const std::wstring& text) {

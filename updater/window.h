@@ -1,34 +1,14 @@
 #pragma once
-// The updater's window and the worker thread that runs each update.
-//   ProgressMessage   one progress report, posted by the worker, freed by the window thread
-//   ProgressThrottle  what the worker remembers of its last posted report during one run
+// The updater's window: its controls, its messages and the start and end of each run.
 //   ControlLayout     one control of the window: class, text, style, id, rectangle at 96 dpi
 //
-// The worker never touches a control: it only posts WM_APP_PROGRESS and WM_APP_FINISHED to
-// mainWindow. Everything else here belongs to the main thread unless stated.
+// Everything here belongs to the main thread; the worker (worker.h) only posts to mainWindow.
 #include <windows.h>
 
 #include <cstdint>
 #include <string>
 
-// lParam: a heap ProgressMessage, wParam 0.
-constexpr UINT WM_APP_PROGRESS = WM_APP + 1;
-// wParam: a FinishedStatus; lParam: a heap std::wstring.
-constexpr UINT WM_APP_FINISHED = WM_APP + 2;
-
-// The outcome of a run as the window shows it.
-enum class FinishedStatus : WPARAM { Failed = 0, Finished = 1, ReplacedItself = 2 };
-
-struct ProgressMessage {
-    std::wstring text;
-    int32_t permille = 0;
-};
-
-// Owned by the worker thread for one run; starts empty.
-struct ProgressThrottle {
-    std::wstring lastKey;
-    uint64_t lastPostTime = 0;
-};
+#include "worker.h"
 
 struct ControlLayout {
     const wchar_t* windowClass;
@@ -46,17 +26,8 @@ extern HWND statusText;
 extern HWND progressBar;
 extern HWND checkButton;
 extern HWND playButton;
-// The running worker; null when none runs. The entry ends with ExitProcess(0) when it is
-// still set after the message loop, instead of waiting for a download to finish.
-extern HANDLE workerThread;
+// Whether the last run failed: its second button then says "Try again" and runs without check-all.
 extern bool lastRunFailed;
-// One of the three values below, read and written only with interlocked calls.
-extern LONG installStarted;
-constexpr LONG notInstalling = 0;
-// From just before a run replaces its first file until the window has its outcome.
-constexpr LONG installing = 1;
-// A close has been allowed: the process is ending, so no run may start replacing.
-constexpr LONG windowClosing = 2;
 
 // The five controls in creation order: status line, progress bar, warning line, check, play.
 extern const ControlLayout controlLayouts[5];
@@ -66,10 +37,6 @@ constexpr int clientHeightAt96 = 190;
 
 // Each edge scaled on its own, so sizes are differences of scaled edges.
 RECT ScaleRect(const RECT& at96, int dpi);
-// The text before the first "  (", or the whole text.
-std::wstring ProgressKey(const std::wstring& text);
-// Decides whether a report with this text may be posted at time now, and remembers it if so.
-bool TakeProgressSlot(ProgressThrottle& throttle, const std::wstring& text, uint64_t now);
 // The warning line for a game folder: empty unless it holds something called "Updater.exe".
 std::wstring WarningText(const std::wstring& folder);
 
@@ -78,18 +45,5 @@ void CreateMainWindow();
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Starts one update run on a worker thread, or says in the status line that it couldn't.
 void StartUpdate(bool checkAll);
-unsigned __stdcall WorkerThread(void* checkAll);
-// The worker's progress callback.
-void PostProgress(ProgressThrottle& throttle, const std::wstring& text, double fraction);
-// PostMessageW, or a stand-in for it in tests.
-using PostFunction = BOOL(WINAPI*)(HWND, UINT, WPARAM, LPARAM);
-// Posts WM_APP_FINISHED with the status and the text. A full queue refuses posts (a release of
-// many files posts one progress text each), yet without its outcome the window never joins the
-// worker and, once installing started, refuses every close: so a refused post is retried every
-// 50 ms while the window exists. True when the window has the text; otherwise it is freed.
-bool PostOutcome(HWND window, FinishedStatus status, std::wstring text,
-                 PostFunction post = PostMessageW);
-// The worker's install-start callback.
-void MarkInstallStarted();
 // Shows a run's outcome; handles WM_APP_FINISHED.
 void FinishUpdate(FinishedStatus status, const std::wstring& text);

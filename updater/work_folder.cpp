@@ -2,6 +2,11 @@
 
 #include <windows.h>
 
+#include "errors.h"
+#include "files.h"
+#include "handles.h"
+#include "text.h"
+
 std::wstring MakeWorkFolder(const UpdateJob& job) {
     std::wstring path = JoinPath(job.folder, workFolderName);
     if (!MakeFolders(path)) {

@@ -3,7 +3,7 @@
 // the partial downloads named by digest that survive an interrupted run.
 #include <string>
 
-#include "files.h"
+#include "handles.h"
 #include "update_run.h"
 
 inline constexpr wchar_t workFolderName[] = L".drossmoor-update";

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "files.h"
+#include "errors.h"
 
 // Runs the call and gives the message of the Error it raised; fails the test when none is raised.
 template <typename Call>

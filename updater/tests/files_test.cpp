@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "error_text.h"
+#include "errors.h"
+#include "handles.h"
 #include "scratch_folder.h"
+#include "text.h"
 
 TEST(Text, DescribeWindowsErrorGivesTheTrimmedSystemTextAndTheCode) {
     std::wstring denied = DescribeWindowsError(ERROR_ACCESS_DENIED);

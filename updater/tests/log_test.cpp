@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "files.h"
+#include "handles.h"
 #include "scratch_folder.h"
+#include "text.h"
 
 namespace {
 

@@ -6,8 +6,9 @@
 //   RELEASE_FUZZ_ITERATIONS=100000 ctest --test-dir build/windows -R updater.release_list_fuzz -V
 #include "release_list.h"
 
-#include "files.h"
+#include "errors.h"
 #include "test_signer.h"
+#include "text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
 #include "release_list.h"
 
-#include "files.h"
+#include "errors.h"
 #include "test_signer.h"
+#include "text.h"
 
 #include <gtest/gtest.h>
 

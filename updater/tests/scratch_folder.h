@@ -5,6 +5,8 @@
 #include <string>
 
 #include "files.h"
+#include "handles.h"
+#include "text.h"
 
 class ScratchFolder {
 public:

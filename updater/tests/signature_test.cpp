@@ -1,6 +1,10 @@
 #include "signature.h"
 
+#include "errors.h"
+#include "files.h"
+#include "handles.h"
 #include "test_signer.h"
+#include "text.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "errors.h"
 #include "files.h"
 #include "scratch_folder.h"
 

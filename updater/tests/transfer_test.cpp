@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "errors.h"
+#include "files.h"
 #include "scratch_folder.h"
+#include "text.h"
 
 namespace {
 

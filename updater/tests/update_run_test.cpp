@@ -10,9 +10,12 @@
 
 #include "download.h"
 #include "error_text.h"
+#include "files.h"
+#include "handles.h"
 #include "install.h"
 #include "scratch_folder.h"
 #include "signature.h"
+#include "text.h"
 #include "work_folder.h"
 
 namespace {
@@ -20,7 +23,7 @@ namespace {
 FileRule Rule(RuleKind kind, const std::string& content, const std::string& path) {
     Sha256Hasher hasher;
     hasher.Add(content.data(), content.size());
-    return FileRule{kind, content.size(), DigestText(hasher.Finish()), path};
+    return MakeFileRule(kind, content.size(), DigestText(hasher.Finish()), path);
 }
 
 // A run over a scratch game folder; connecting opens WinHTTP handles but sends nothing.
@@ -62,7 +65,8 @@ TEST_F(RunParts, DownloadProgressTextsAndFractions) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FileRule rule{RuleKind::Always, c.fileSize, std::string(64, 'a'), "data/a b.dat"};
+        FileRule rule =
+            MakeFileRule(RuleKind::Always, c.fileSize, std::string(64, 'a'), "data/a b.dat");
         uint64_t fileBytes = c.fileBytes, finished = c.finishedBytes, total = c.totalBytes;
         DownloadProgress progress{*run, rule, fileBytes, finished, total};
         reports.clear();
@@ -130,7 +134,8 @@ TEST_F(RunParts, CleanUpRemovesPartFilesOnly) {
 }
 
 TEST_F(RunParts, PathsOfARule) {
-    FileRule rule{RuleKind::Always, 1, std::string(64, 'b'), "Data/Maps/World one.dat"};
+    FileRule rule =
+        MakeFileRule(RuleKind::Always, 1, std::string(64, 'b'), "Data/Maps/World one.dat");
     EXPECT_EQ(run->LocalPath(rule), game.Path() + L"\\Data\\Maps\\World one.dat");
     EXPECT_EQ(run->PartPath(rule), JoinPath(run->workFolder, std::wstring(64, L'b') + L".part"));
 }

@@ -1,8 +1,10 @@
 // Throughput of HashFile against hashing the same bytes from memory with the same CNG hasher.
 // Usage: hash_bench FILE [ROUNDS]. Prints one line per method: name, digest, best seconds, MiB/s.
 // The rounds alternate between the methods so that both see the same machine state.
-#include "files.h"
+#include "errors.h"
+#include "handles.h"
 #include "signature.h"
+#include "text.h"
 
 #include <algorithm>
 #include <cstdio>
