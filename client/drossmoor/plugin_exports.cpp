@@ -1,10 +1,13 @@
 // The client's exports for script plug-in libraries (types in plugins/davuzad.h). Each is a
-// thin layer over one engine operation on the client object; none logs or raises an error.
+// thin layer over one engine operation on the client object and raises no error. A plug-in's
+// arguments are not trusted further than the engine can check them: a null address or an array
+// of the wrong kind gets the export's failure result and a log line.
 // Drossmoor.exe exports them by name with ordinals (platform/win32/exports.def); the native
 // client exports them from the executable.
 #include "client.h"
 #include "hex_manager.h"
 #include "item.h"
+#include "log.h"
 #include "plugins/davuzad.h"
 #include "render/sprite_manager.h"
 #include "resource_manager.h"
@@ -13,9 +16,27 @@
 #include <angelscript.h>
 #include <angelscript/scriptarray.h>
 
+#include <string_view>
+
 using AngelScript::CScriptArray;
 
 namespace {
+
+// Logs why an export refused its arguments, under the export's name.
+void Refuse(const char* exportName, const char* why)
+{
+    WriteLogF(exportName, " - %s.\n", why);
+}
+
+// An array of item handles, the only kind the items export may write pointers into.
+bool HoldsItemHandles(const CScriptArray& items)
+{
+    const int typeId = items.GetElementTypeId();
+    if (!(typeId & AngelScript::asTYPEID_OBJHANDLE))
+        return false;
+    AngelScript::asITypeInfo* element = items.GetArrayObjectType()->GetSubType();
+    return element && std::string_view(element->GetName()) == "ItemCl";
+}
 
 bool IsListedItem(const ItemCl* item)
 {
@@ -55,6 +76,10 @@ DAVUZAD_EXPORT Sprite* DAVUZAD_CDECL Sprites_InsertSprite(Sprites* tree, int dra
                                                           int16_t* oy, uint8_t* alpha,
                                                           Effect** effect, bool* callback)
 {
+    if (!tree) {
+        Refuse("Sprites_InsertSprite", "No sprite tree given, nothing inserted");
+        return nullptr;
+    }
     return &tree->InsertSprite(drawOrder, hx, hy, cut, x, y, id, idPtr, ox, oy, alpha, effect,
                                callback);
 }
@@ -63,6 +88,10 @@ DAVUZAD_EXPORT bool DAVUZAD_CDECL HexMngr_GetScreenHexes(int* hx, int* hy)
 {
     if (!Self || !Self->HexMngr.IsMapLoaded())
         return false;
+    if (!hx || !hy) {
+        Refuse("HexMngr_GetScreenHexes", "No output address given");
+        return false;
+    }
     *hx = Self->HexMngr.GetScreenHexX();
     *hy = Self->HexMngr.GetScreenHexY();
     return true;
@@ -73,12 +102,20 @@ DAVUZAD_EXPORT bool DAVUZAD_CDECL HexMngr_GetHexCurrentPosition(uint16_t hx, uin
 {
     if (!Self || !Self->HexMngr.IsMapLoaded())
         return false;
+    if (!x || !y) {
+        Refuse("HexMngr_GetHexCurrentPosition", "No output address given");
+        return false;
+    }
     return Self->HexMngr.GetHexCurrentPosition(hx, hy, *x, *y);
 }
 
 DAVUZAD_EXPORT TileEntry* DAVUZAD_CDECL Field_ChangeTile(Field* field, AnyFrames* anim, int16_t ox,
                                                          int16_t oy, uint8_t layer, bool roof)
 {
+    if (!field) {
+        Refuse("Field_ChangeTile", "No hex cell given, nothing changed");
+        return nullptr;
+    }
     std::vector<TileEntry>& list = roof ? field->Roofs : field->Tiles;
     TileEntry* entry = nullptr;
     for (TileEntry& t : list)
@@ -100,13 +137,22 @@ DAVUZAD_EXPORT int DAVUZAD_CDECL HexMngr_GetAllItems_ScriptArray(CScriptArray* i
 {
     if (!Self)
         return 0;
+    if (items && !HoldsItemHandles(*items)) {
+        Refuse("HexMngr_GetAllItems_ScriptArray", "The array does not hold ItemCl@, no items");
+        return 0;
+    }
     std::vector<ItemCl*> found;
     for (ItemCl* item : Self->HexMngr.GetItems())
         if (IsListedItem(item))
             found.push_back(item);
     if (items && !found.empty()) {
         const AngelScript::asUINT start = items->GetSize();
-        items->Resize(start + static_cast<AngelScript::asUINT>(found.size()));
+        const AngelScript::asUINT wanted = start + static_cast<AngelScript::asUINT>(found.size());
+        // The array refuses sizes it cannot hold (and leaves its size); nothing is written then.
+        if (wanted < start || (items->Resize(wanted), items->GetSize() != wanted)) {
+            Refuse("HexMngr_GetAllItems_ScriptArray", "The array cannot grow, no items");
+            return 0;
+        }
         for (size_t i = 0; i < found.size(); ++i) {
             *static_cast<ItemCl**>(items->At(start + static_cast<AngelScript::asUINT>(i))) =
                 found[i];
@@ -122,6 +168,10 @@ DAVUZAD_EXPORT void DAVUZAD_CDECL Net_SendRunScript(bool unsafe, const char* nam
 {
     if (!Self)
         return;
+    if (!name) {
+        Refuse("Net_SendRunScript", "No function name given, nothing sent");
+        return;
+    }
     // The engine sends no values without an address and refuses more than 65535 before it
     // reads any.
     Self->Net_SendRunScript(unsafe, name, p0, p1, p2, text, values, count);

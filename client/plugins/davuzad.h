@@ -10,10 +10,13 @@
 //   DllMainEx / DllFinish       optional entry and exit, each given false in the client
 //   Client_AnimGetCurSpr ...    the client's nine exports, found with GetProcAddress on the
 //                               program's own module (dlsym on the native client)
-//   DavuzadExportTypes          the exports' function types, for those lookups
+//   Client_AnimGetCurSpr_t ...  the exports' function types, for those lookups
+//   DavuzadGameOptions ...      layouts of the engine objects a plug-in reads (GameOptions,
+//                               AnyFrames, TileEntry, Field, Sprite are these names)
 #ifndef DAVUZAD_PLUGIN_H
 #define DAVUZAD_PLUGIN_H
 
+#include <stddef.h>
 #include <stdint.h>
 #ifndef __cplusplus
 #include <stdbool.h>
@@ -36,16 +39,169 @@
 #endif
 #define DAVUZAD_PLUGIN_API DAVUZAD_EXTERN_C DAVUZAD_EXPORT
 
-// Engine objects, by address only: their layouts are the engine's and change with the layout
-// version.
+// Layouts of the engine objects a plug-in reads, for this layout version. The program that
+// loads plug-ins defines DAVUZAD_HOST and uses its own types under the same names; it checks
+// these layouts against them when it is compiled. Containers are laid out as the GNU C++
+// library (both builds of the client) lays them out: read them, never resize or free them.
+typedef struct DavuzadText {  // std::string
+    char* Data;               // NUL-terminated
+    size_t Length;            // bytes, without the terminator
+    union {
+        char Local[16];
+        size_t Capacity;
+    } Storage;
+} DavuzadText;
+
+typedef struct DavuzadVector {  // std::vector<T>: elements from Begin up to End
+    void* Begin;
+    void* End;
+    void* CapacityEnd;
+} DavuzadVector;
+
+// The game options, `GameOpt`: what the pointer variable DAvuzad points at. Field names are
+// the script globals' without the "__" prefix.
+typedef struct DavuzadGameOptions {
+    // Read by the client options, in the order they are read.
+    bool OpenGLDebug;
+    bool AssimpLogging;
+    bool FullScr;
+    bool VSync;
+    int32_t Light;
+    uint32_t ScrollDelay;
+    int32_t ScrollStep;
+    uint32_t TextDelay;
+    uint32_t DamageHitDelay;
+    int32_t ScreenWidth;
+    int32_t ScreenHeight;
+    bool SpritesFiltering;
+    int32_t MultiSampling;
+    bool AlwaysOnTop;
+    int32_t FlushVal;
+    int32_t BaseTex;
+    int32_t FixedFPS;
+    bool MsgboxInvert;
+    bool MessNotify;
+    bool SoundNotify;
+    uint32_t Port;
+    uint32_t ProxyType;
+    uint32_t ProxyPort;
+    bool AlwaysRun;
+    uint8_t DefaultCombatMode;
+    int32_t IndicatorType;
+    uint32_t DoubleClickTime;
+    int32_t CombatMessagesType;
+    uint32_t Animation3dFPS;
+    uint32_t Animation3dSmoothTime;
+    bool HelpInfo;
+    bool DebugInfo;
+    bool DebugNet;
+    bool DebugSprites;
+    DavuzadText DaDataPath;
+    DavuzadText Host;
+    DavuzadText ProxyHost;
+    DavuzadText ProxyUser;
+    DavuzadText ProxyPass;
+    DavuzadText Name;
+    DavuzadText KeyboardRemap;
+    DavuzadText Language;
+
+    // What the information panel shows.
+    uint32_t Ping;
+    uint32_t FPS;
+    uint8_t SoundVolume;
+    uint8_t MusicVolume;
+
+    // Interface-pixel mouse position and the map view; the options do not read these.
+    int32_t MouseX;
+    int32_t MouseY;
+    float SpritesZoom;
+    float SpritesZoomMin;
+    float SpritesZoomMax;
+
+    // Input.
+    bool DisableKeyboardEvents;
+    bool DisableMouseEvents;
+    bool DisableLMenu;
+    bool HideCursor;
+    bool NoobCursor;
+    uint32_t AlwaysRunMoveDist;
+    bool ShowPlayerNames;
+    bool ShowNpcNames;
+    bool ShowCritId;
+
+    // The hex map: geometry, scrolling, what the map pass shows.
+    bool MapHexagonal;
+    int32_t MapHexWidth;
+    int32_t MapHexHeight;
+    int32_t MapHexLineHeight;
+    bool ScrollCheck;
+    bool MouseScroll;
+    bool ScrollKeybLeft;
+    bool ScrollKeybRight;
+    bool ScrollKeybUp;
+    bool ScrollKeybDown;
+    bool ScrollMouseLeft;
+    bool ScrollMouseRight;
+    bool ScrollMouseUp;
+    bool ScrollMouseDown;
+    bool ShowTile;
+    bool ShowRoof;
+    bool ShowItem;
+    bool ShowCrit;
+} DavuzadGameOptions;
+
+// An animation (frame set).
+typedef struct DavuzadAnyFrames {
+    uint16_t CntFrm;      // frames
+    uint32_t Ticks;       // milliseconds for all frames
+    DavuzadVector Ind;    // uint32_t sprite id per frame
+    DavuzadVector NextX;  // int16_t shift of each frame from the one before
+    DavuzadVector NextY;
+} DavuzadAnyFrames;
+
+// A tile or roof of a hex cell; the map pass shows `Anim` (its first frame) when set, else
+// `SprId`.
+typedef struct DavuzadTileEntry {
+    uint32_t SprId;
+    int16_t OffsX;
+    int16_t OffsY;
+    uint8_t Layer;
+    DavuzadAnyFrames* Anim;
+} DavuzadTileEntry;
+
+// A hex cell.
+typedef struct DavuzadField {
+    DavuzadVector Tiles;  // DavuzadTileEntry
+    DavuzadVector Roofs;  // DavuzadTileEntry
+    uint8_t ScrollBlock;
+    void* Crit;           // the critter standing there, or null
+    DavuzadVector Items;  // item pointers
+    uint8_t Track;
+} DavuzadField;
+
+// An entry of a sprite tree; it shows *PSprId when PSprId is set, else SprId.
+typedef struct DavuzadSprite {
+    int32_t DrawOrder;
+    int32_t HexX, HexY;
+    int32_t CutType;
+    int32_t ScrX, ScrY;  // map pixels, without the scroll offset
+    uint32_t SprId;
+    uint32_t* PSprId;
+    int16_t* OffsX;
+    int16_t* OffsY;
+    uint8_t* Alpha;
+    void** DrawEffect;
+    bool* ValidCallback;
+    int32_t ContourType;
+    uint32_t ContourColor;
+    uint32_t Color;
+    uint32_t Serial;
+} DavuzadSprite;
+
+// Objects a plug-in only passes back: a sprite tree, an effect, the script objects.
 #ifdef __cplusplus
-struct GameOptions;
-struct Field;
-struct TileEntry;
-struct Sprite;
 class Sprites;
 struct Effect;
-class AnyFrames;
 namespace AngelScript {
 class asIScriptEngine;
 class asIScriptContext;
@@ -55,16 +211,25 @@ typedef AngelScript::asIScriptEngine DavuzadScriptEngine;
 typedef AngelScript::asIScriptContext DavuzadScriptContext;
 typedef AngelScript::CScriptArray DavuzadScriptArray;
 #else
-typedef struct GameOptions GameOptions;
-typedef struct Field Field;
-typedef struct TileEntry TileEntry;
-typedef struct Sprite Sprite;
 typedef struct Sprites Sprites;
 typedef struct Effect Effect;
-typedef struct AnyFrames AnyFrames;
 typedef struct DavuzadScriptEngine DavuzadScriptEngine;
 typedef struct DavuzadScriptContext DavuzadScriptContext;
 typedef struct DavuzadScriptArray DavuzadScriptArray;
+#endif
+
+#if defined(DAVUZAD_HOST)
+struct GameOptions;
+struct Field;
+struct TileEntry;
+struct Sprite;
+class AnyFrames;
+#else
+typedef DavuzadGameOptions GameOptions;
+typedef DavuzadField Field;
+typedef DavuzadTileEntry TileEntry;
+typedef DavuzadSprite Sprite;
+typedef DavuzadAnyFrames AnyFrames;
 #endif
 
 typedef void(DAVUZAD_CDECL* DavuzadLogFunction)(const char* format, ...);
@@ -73,7 +238,7 @@ typedef const char*(DAVUZAD_CDECL* DavuzadLibraryTextFunction)(void);
 
 // Pointer variables: export the ones you need; the client fills each one it finds, in this
 // order, before it calls DllMainEx:
-//   DAVUZAD_PLUGIN_API GameOptions* DAvuzad;                    the game-options block
+//   DAVUZAD_PLUGIN_API GameOptions* DAvuzad;                    the game options, to read
 //   DAVUZAD_PLUGIN_API DavuzadScriptEngine* ASEngine;           the AngelScript engine
 //   DAVUZAD_PLUGIN_API DavuzadLogFunction Log;                  the client's log, printf-style
 //   DAVUZAD_PLUGIN_API DavuzadActiveContextFunction ScriptGetActiveContext;

@@ -297,6 +297,90 @@ TEST_F(PluginExports, InsertSpriteGoesIntoTheMainTreeWithTheCallersAddresses)
     EXPECT_FALSE(valid);
 }
 
+// A careless plug-in's calls: each export refuses what it cannot use, logs why, and writes
+// nothing.
+TEST_F(PluginExports, CarelessArgumentsAreRefusedWithALogLine)
+{
+    LoadMap({{1, ITEM_TYPE_ARMOR}, {5, ITEM_TYPE_MISC}});
+    InstallPlugin("hostile", "cache\\scripts.hostile.dll");
+    void* hostile = Script::LoadDynamicLibrary("hostile");
+    ASSERT_NE(hostile, nullptr) << ReadTextFile("client.log");
+    using Run = CScriptArray*(DAVUZAD_CDECL*)();
+    Run run = FindIn<Run>(hostile, "Hostile_Run");
+    ASSERT_NE(run, nullptr);
+
+    const size_t sprites = client.HexMngr.GetDrawTree().Size();
+    CScriptArray* ints = run();
+    EXPECT_EQ(ReadTextFile("hostile.calls"),
+              "InsertSprite<1>\nChangeTile<1>\nSendRunScript<1>\nScreenHexes<1>\n"
+              "HexPosition<1>\nAllItems<1>\n");
+    ASSERT_NE(ints, nullptr);
+    EXPECT_EQ(ints->GetSize(), 0u);
+    ints->Release();
+    EXPECT_EQ(client.HexMngr.GetDrawTree().Size(), sprites);
+    EXPECT_TRUE(client.Bout.IsEmpty());
+    for (ItemCl* item : client.HexMngr.GetItems())
+        EXPECT_EQ(item->RefCounter, 1);
+    const std::string log = ReadTextFile("client.log");
+    for (const char* line : {
+             "Sprites_InsertSprite - No sprite tree given, nothing inserted.\n",
+             "Field_ChangeTile - No hex cell given, nothing changed.\n",
+             "Net_SendRunScript - No function name given, nothing sent.\n",
+             "HexMngr_GetScreenHexes - No output address given.\n",
+             "HexMngr_GetHexCurrentPosition - No output address given.\n",
+             "HexMngr_GetAllItems_ScriptArray - The array does not hold ItemCl@, no items.\n",
+         })
+        EXPECT_NE(log.find(line), std::string::npos) << line << log;
+}
+
+void* FailingAlloc(size_t)
+{
+    return nullptr;
+}
+
+TEST_F(PluginExports, AllItemsWritesNothingWhenTheArrayCannotGrow)
+{
+    LoadMap({{1, ITEM_TYPE_ARMOR}});
+    asITypeInfo* type = Script::GetEngine()->GetTypeInfoByDecl("array<ItemCl@>");
+    CScriptArray* array = CScriptArray::Create(type, 0u);
+    CScriptArray::SetMemoryFunctions(FailingAlloc, asFreeMem);
+    const int count =
+        Call<HexMngr_GetAllItems_ScriptArray_t>("HexMngr_GetAllItems_ScriptArray")(array);
+    CScriptArray::SetMemoryFunctions(asAllocMem, asFreeMem);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(array->GetSize(), 0u);
+    EXPECT_EQ(client.HexMngr.GetItems()[0]->RefCounter, 1);
+    EXPECT_NE(ReadTextFile("client.log")
+                  .find("HexMngr_GetAllItems_ScriptArray - The array cannot grow, no items.\n"),
+              std::string::npos);
+    array->Release();
+}
+
+// A plug-in compiled against davuzad.h reads the options block through the header's layout.
+TEST_F(PluginExports, PlugInReadsTheGameOptionsThroughTheHeader)
+{
+    InstallPlugin("full", "cache\\scripts.full.dll");
+    void* full = Script::LoadDynamicLibrary("full");
+    ASSERT_NE(full, nullptr) << ReadTextFile("client.log");
+    using Describe = void(DAVUZAD_CDECL*)(char*, int);
+    Describe describe = FindIn<Describe>(full, "DescribeOptions");
+    ASSERT_NE(describe, nullptr);
+    GameOpt.ScreenWidth = 1234;
+    GameOpt.Port = 4567;
+    GameOpt.SpritesZoom = 1.75f;
+    GameOpt.MapHexWidth = 48;
+    GameOpt.ShowRoof = false;
+    GameOpt.DaDataPath = "D:\\Games\\Drossmoor\\a data folder longer than sixteen";
+    GameOpt.Language = "engl";
+    GameOpt.ShowCrit = true;
+    char text[512] = {};
+    describe(text, sizeof(text));
+    EXPECT_EQ(std::string(text),
+              "ScreenWidth<1234> Port<4567> SpritesZoom<1.75> MapHexWidth<48> ShowRoof<0> "
+              "DaDataPath<D:\\Games\\Drossmoor\\a data folder longer than sixteen:52> "
+              "Language<engl> ShowCrit<1>");
+}
+
 class RunScriptMessages : public PluginExports {
 protected:
     void SetUp() override

@@ -6,14 +6,23 @@
 //   PLUGIN_ENTRY         exports DllMainEx and DllFinish
 //   PLUGIN_CALLER        exports Call_<export> for each of the client's exports: each looks the
 //                        export up on the program's own module and calls it
+//   PLUGIN_HOSTILE       exports Hostile_Run, which calls the client's exports with what a
+//                        careless plug-in passes: null addresses and an int[] for the items
+//   PLUGIN_FAULT         its DllMainEx writes through a null pointer
 #include "plugins/davuzad.h"
 
 #include <cstdio>
 
-#if defined(PLUGIN_CALLER) && defined(_WIN32)
+#if defined(PLUGIN_CALLER) || defined(PLUGIN_HOSTILE)
+#define PLUGIN_LOOKS_UP_EXPORTS
+#endif
+#if defined(PLUGIN_LOOKS_UP_EXPORTS) && defined(_WIN32)
 #include <windows.h>
-#elif defined(PLUGIN_CALLER)
+#elif defined(PLUGIN_LOOKS_UP_EXPORTS)
 #include <dlfcn.h>
+#endif
+#ifdef PLUGIN_HOSTILE
+#include <angelscript.h>
 #endif
 
 #define PLUGIN_TEXT2(x) #x
@@ -21,7 +30,7 @@
 
 namespace {
 
-#ifdef PLUGIN_CALLER
+#ifdef PLUGIN_LOOKS_UP_EXPORTS
 template <typename Function>
 Function ClientExport(const char* name)
 {
@@ -76,6 +85,27 @@ static const void* seenAtEntry[6] = {};
 DAVUZAD_EXPORT const void* DAVUZAD_CDECL SeenAtEntry(int index)
 {
     return index >= 0 && index < 6 ? seenAtEntry[index] : nullptr;
+}
+
+// Some options as read through the header's layout of them.
+DAVUZAD_EXPORT void DAVUZAD_CDECL DescribeOptions(char* out, int size)
+{
+    std::snprintf(out, static_cast<size_t>(size),
+                  "ScreenWidth<%d> Port<%u> SpritesZoom<%.2f> MapHexWidth<%d> ShowRoof<%d> "
+                  "DaDataPath<%s:%u> Language<%s> ShowCrit<%d>",
+                  DAvuzad->ScreenWidth, DAvuzad->Port, DAvuzad->SpritesZoom, DAvuzad->MapHexWidth,
+                  DAvuzad->ShowRoof ? 1 : 0, DAvuzad->DaDataPath.Data,
+                  static_cast<unsigned>(DAvuzad->DaDataPath.Length), DAvuzad->Language.Data,
+                  DAvuzad->ShowCrit ? 1 : 0);
+}
+#endif
+
+#ifdef PLUGIN_FAULT
+static int* volatile nowhere = nullptr;
+
+DAVUZAD_EXPORT void DAVUZAD_CDECL DllMainEx(bool)
+{
+    *nowhere = 1;
 }
 #endif
 
@@ -160,6 +190,32 @@ DAVUZAD_EXPORT void DAVUZAD_CDECL Call_Net_SendRunScript(bool unsafe, const char
 {
     ClientExport<Net_SendRunScript_t>("Net_SendRunScript")(unsafe, name, p0, p1, p2, text, values,
                                                            count);
+}
+#endif
+
+#ifdef PLUGIN_HOSTILE
+// Each call's result goes to the calls file, 1 when the export refused; the int[] it passed as
+// the items array is returned for the host to look into.
+DAVUZAD_EXPORT DavuzadScriptArray* DAVUZAD_CDECL Hostile_Run(void)
+{
+    int x = 0;
+    RecordCall("InsertSprite", ClientExport<Sprites_InsertSprite_t>("Sprites_InsertSprite")(
+                                   nullptr, 0, 1, 1, 0, 0, 0, 1, nullptr, nullptr, nullptr,
+                                   nullptr, nullptr, nullptr) == nullptr);
+    RecordCall("ChangeTile", ClientExport<Field_ChangeTile_t>("Field_ChangeTile")(
+                                 nullptr, nullptr, 0, 0, 0, false) == nullptr);
+    ClientExport<Net_SendRunScript_t>("Net_SendRunScript")(false, nullptr, 0, 0, 0, nullptr,
+                                                           nullptr, 0);
+    RecordCall("SendRunScript", true);
+    RecordCall("ScreenHexes",
+               !ClientExport<HexMngr_GetScreenHexes_t>("HexMngr_GetScreenHexes")(&x, nullptr));
+    RecordCall("HexPosition", !ClientExport<HexMngr_GetHexCurrentPosition_t>(
+                                  "HexMngr_GetHexCurrentPosition")(1, 1, nullptr, &x));
+    auto* ints = static_cast<DavuzadScriptArray*>(
+        ASEngine->CreateScriptObject(ASEngine->GetTypeInfoByDecl("array<int>")));
+    RecordCall("AllItems", ClientExport<HexMngr_GetAllItems_ScriptArray_t>(
+                               "HexMngr_GetAllItems_ScriptArray")(ints) == 0);
+    return ints;
 }
 #endif
 
