@@ -5,6 +5,7 @@
 #include "game_options.h"
 #include "options.h"
 #include "paths.h"
+#include "script_string.h"
 #include "text.h"
 
 #include <angelscript.h>
@@ -22,8 +23,8 @@ void DAClient::SScriptFunc::Global_SetUserConfig(CScriptArray& keyValues)
     bool scriptsGaveUiScale = false;
     asUINT count = keyValues.GetSize();
     for (asUINT i = 0; count >= 2 && i < count - 1; i += 2) {
-        const std::string& key = *static_cast<const std::string*>(keyValues.At(i));
-        std::string value = *static_cast<const std::string*>(keyValues.At(i + 1));
+        const std::string& key = static_cast<const ScriptString*>(keyValues.At(i))->Text();
+        std::string value = static_cast<const ScriptString*>(keyValues.At(i + 1))->Text();
         // Scripts see only the interface size; saving it unchanged must keep the real size.
         if (EqualsNoCase(key, "ScreenWidth") && StrToInt(value) == GameOpt.ScreenWidth)
             value = std::to_string(RealScreenWidth);

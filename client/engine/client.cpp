@@ -14,6 +14,7 @@
 #include "render/sprite_manager.h"
 #include "resource_manager.h"
 #include "script.h"
+#include "script_string.h"
 #include "text.h"
 
 #include <angelscript.h>
@@ -80,15 +81,16 @@ bool DAClient::ReloadScripts()
         {"void SetUserConfig(string[]& keyValues)",
          reinterpret_cast<void (*)()>(&SScriptFunc::Global_SetUserConfig)},
         {"void Log(const string&in text)", reinterpret_cast<void (*)()>(&SScriptFunc::Global_Log)},
-        {"string CustomCall(const string&in command, const string&in separator = \" \")",
+        {"string@ CustomCall(string& command, string& separator = \" \")",
          reinterpret_cast<void (*)()>(&SScriptFunc::Global_CustomCall)},
-        // The script string is a value type here, so the text comes by reference and an empty
-        // one counts as none.
-        {"void RunServerScript(const string&in funcName, int p0, int p1, int p2, "
-         "const string&in p3, const int[]@+ p4)",
+        {"void GetTextInfo(string& text, int w, int h, int font, int flags, int& tw, int& th, "
+         "int& lines)",
+         reinterpret_cast<void (*)()>(&SScriptFunc::Global_GetTextInfo)},
+        {"void RunServerScript(string& funcName, int p0, int p1, int p2, string@+ p3, "
+         "int[]@+ p4)",
          reinterpret_cast<void (*)()>(&SScriptFunc::Global_RunServerScript)},
-        {"void RunServerScriptUnsafe(const string&in funcName, int p0, int p1, int p2, "
-         "const string&in p3, const int[]@+ p4)",
+        {"void RunServerScriptUnsafe(string& funcName, int p0, int p1, int p2, string@+ p3, "
+         "int[]@+ p4)",
          reinterpret_cast<void (*)()>(&SScriptFunc::Global_RunServerScriptUnsafe)},
         {"int GetCurrentCursor()",
          reinterpret_cast<void (*)()>(&SScriptFunc::Global_GetCurrentCursor)},
@@ -225,9 +227,16 @@ void DAClient::Net_OnAddCritter(const MapCritter& data)
     }
 }
 
-void DAClient::SScriptFunc::Global_Log(const std::string& text)
+void DAClient::SScriptFunc::Global_Log(const ScriptString& text)
 {
-    WriteLog("Script: %s\n", text.c_str());
+    WriteLog("Script: %s\n", text.Text().c_str());
+}
+
+// Scripts run between frames, when the sprite manager measures in interface pixels.
+void DAClient::SScriptFunc::Global_GetTextInfo(const ScriptString& text, int w, int h, int font,
+                                               int flags, int& tw, int& th, int& lines)
+{
+    SprMngr.GetTextInfo(w, h, text.Text().c_str(), font, flags, tw, th, lines);
 }
 
 bool DAClient::MainLoop()

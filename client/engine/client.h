@@ -51,6 +51,7 @@ class CScriptArray;
 class asIScriptModule;
 }  // namespace AngelScript
 
+class ScriptString;
 union SDL_Event;
 struct MapCritter;
 struct MapData;
@@ -192,31 +193,35 @@ public:
         // "void SetUserConfig(string[]& keyValues)" (drossmoor/user_config.cpp)
         static void Global_SetUserConfig(AngelScript::CScriptArray& keyValues);
         // "void Log(const string&in text)"
-        static void Global_Log(const std::string& text);
-        // "string CustomCall(const string&in command, const string&in separator = \" \")"
-        static std::string Global_CustomCall(const std::string& command,
-                                             const std::string& separator);
-        // "bool GetHexPos(uint16 hx, uint16 hy, int&out x, int&out y)": interface pixels
+        static void Global_Log(const ScriptString& text);
+        // "string@ CustomCall(string& command, string& separator = \" \")": a new string
+        static ScriptString* Global_CustomCall(const ScriptString& command,
+                                               const ScriptString& separator);
+        // "bool GetHexPos(uint16 hx, uint16 hy, int& x, int& y)": interface pixels
         static bool Global_GetHexPos(uint16_t hx, uint16_t hy, int& x, int& y);
         // "ItemCl@+ GetMonitorItem(int x, int y, bool ignoreInterface = false)" and the critter
         // form: what lies under an interface-pixel point
         static ItemCl* Global_GetMonitorItem(int x, int y, bool ignoreInterface);
         static CritterCl* Global_GetMonitorCritter(int x, int y, bool ignoreInterface);
-        // "bool GetMonitorHex(int x, int y, uint16&out hx, uint16&out hy, bool ignoreInterface =
+        // "bool GetMonitorHex(int x, int y, uint16& hx, uint16& hy, bool ignoreInterface =
         // false)": the hex under the mouse cursor; x and y are not read
         static bool Global_GetMonitorHex(int x, int y, uint16_t& hx, uint16_t& hy,
                                          bool ignoreInterface);
-        // CritterCl's "void GetNameTextInfo(bool&out nameVisible, int&out x, ..., int&out
-        // lines)": the name's rectangle in interface pixels
+        // CritterCl's "void GetNameTextInfo( bool& nameVisible, int& x, int& y, int& w, int& h,
+        // int& lines )": the name's rectangle in interface pixels
         static void Crit_GetNameTextInfo(CritterCl* crit, bool& nameVisible, int& x, int& y,
                                          int& w, int& h, int& lines);
-        // "void RunServerScript(const string&in funcName, int p0, int p1, int p2,
-        //  const string&in p3, const int[]@+ p4)", and the same as RunServerScriptUnsafe
-        static void Global_RunServerScript(const std::string& funcName, int p0, int p1, int p2,
-                                           const std::string& p3,
+        // "void GetTextInfo(string& text, int w, int h, int font, int flags, int& tw, int& th,
+        // int& lines)": SpriteManager::GetTextInfo in interface pixels
+        static void Global_GetTextInfo(const ScriptString& text, int w, int h, int font,
+                                       int flags, int& tw, int& th, int& lines);
+        // "void RunServerScript(string& funcName, int p0, int p1, int p2, string@+ p3,
+        //  int[]@+ p4)", and the same as RunServerScriptUnsafe; p3 and p4 may be null
+        static void Global_RunServerScript(const ScriptString& funcName, int p0, int p1, int p2,
+                                           const ScriptString* p3,
                                            const AngelScript::CScriptArray* p4);
-        static void Global_RunServerScriptUnsafe(const std::string& funcName, int p0, int p1,
-                                                 int p2, const std::string& p3,
+        static void Global_RunServerScriptUnsafe(const ScriptString& funcName, int p0, int p1,
+                                                 int p2, const ScriptString* p3,
                                                  const AngelScript::CScriptArray* p4);
         // "int GetCurrentCursor()", "void ChangeCursor(int cursor)"
         static int Global_GetCurrentCursor();

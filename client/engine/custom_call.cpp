@@ -8,6 +8,7 @@
 #include "log.h"
 #include "render/sprite_manager.h"
 #include "script.h"
+#include "script_string.h"
 
 #include <SDL.h>
 
@@ -232,8 +233,7 @@ const CustomCommand customCommands[] = {
 
 }  // namespace
 
-std::string DAClient::SScriptFunc::Global_CustomCall(const std::string& command,
-                                                     const std::string& separator)
+std::string RunCustomCall(const std::string& command, const std::string& separator)
 {
     std::vector<std::string> args = SplitCustomCall(command, separator);
     if (args.empty()) {
@@ -248,4 +248,10 @@ std::string DAClient::SScriptFunc::Global_CustomCall(const std::string& command,
             return c.run(*Self, args);
     Script::RaiseError(customCallName, "Invalid custom call command.");
     return "";
+}
+
+ScriptString* DAClient::SScriptFunc::Global_CustomCall(const ScriptString& command,
+                                                       const ScriptString& separator)
+{
+    return ScriptString::Create(RunCustomCall(command.Text(), separator.Text()));
 }

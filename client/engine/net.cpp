@@ -4,6 +4,7 @@
 
 #include "log.h"
 #include "script.h"
+#include "script_string.h"
 
 #include <angelscript.h>
 #include <angelscript/scriptarray.h>
@@ -16,17 +17,20 @@ namespace {
 
 constexpr size_t kMaxLength16 = 0xFFFF;
 
-void SendRunScript(bool unsafe, const std::string& funcName, int p0, int p1, int p2,
-                   const std::string& p3, const CScriptArray* p4)
+// A null text or array sends none.
+void SendRunScript(bool unsafe, const ScriptString& funcName, int p0, int p1, int p2,
+                   const ScriptString* p3, const CScriptArray* p4)
 {
     if (!Self)
         return;
     std::vector<uint32_t> values;
-    if (p4)
-        for (asUINT i = 0; i < p4->GetSize(); ++i)
+    size_t count = p4 ? p4->GetSize() : 0;
+    // An array too long for the message is refused by its count, without copying it.
+    if (count <= kMaxLength16)
+        for (asUINT i = 0; i < count; ++i)
             values.push_back(*static_cast<const uint32_t*>(p4->At(i)));
-    Self->Net_SendRunScript(unsafe, funcName.c_str(), p0, p1, p2, p3.c_str(), values.data(),
-                            values.size());
+    Self->Net_SendRunScript(unsafe, funcName.Text().c_str(), p0, p1, p2,
+                            p3 ? p3->Text().c_str() : nullptr, values.data(), count);
 }
 
 }  // namespace
@@ -85,15 +89,15 @@ bool DAClient::Net_SendRunScript(bool unsafe, const char* funcName, int p0, int 
     return true;
 }
 
-void DAClient::SScriptFunc::Global_RunServerScript(const std::string& funcName, int p0, int p1,
-                                                   int p2, const std::string& p3,
+void DAClient::SScriptFunc::Global_RunServerScript(const ScriptString& funcName, int p0, int p1,
+                                                   int p2, const ScriptString* p3,
                                                    const CScriptArray* p4)
 {
     SendRunScript(false, funcName, p0, p1, p2, p3, p4);
 }
 
-void DAClient::SScriptFunc::Global_RunServerScriptUnsafe(const std::string& funcName, int p0,
-                                                         int p1, int p2, const std::string& p3,
+void DAClient::SScriptFunc::Global_RunServerScriptUnsafe(const ScriptString& funcName, int p0,
+                                                         int p1, int p2, const ScriptString* p3,
                                                          const CScriptArray* p4)
 {
     SendRunScript(true, funcName, p0, p1, p2, p3, p4);

@@ -2,14 +2,18 @@
 
 #include "log.h"
 #include "paths.h"
+#include "script_string.h"
 
 #include <angelscript.h>
 #include <angelscript/scriptarray.h>
-#include <angelscript/scriptstdstring.h>
+
+#include <chrono>
 
 using namespace AngelScript;
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 asIScriptEngine* engine = nullptr;
 int registrationErrors = 0;
@@ -23,6 +27,38 @@ void MessageCallback(const asSMessageInfo* message, void*)
                                                             : "info";
     WriteLog("Script %s: %s (%d, %d): %s.\n", kind, message->section, message->row, message->col,
              message->message);
+}
+
+// The time limit runs from the outermost call: a call that a script's native function makes
+// back into the scripts shares the time of the call it runs in.
+int runningCalls = 0;
+Clock::time_point deadline;
+
+// The clock is read once per this many lines: often enough to stop within a millisecond or
+// so, rarely enough to cost nothing measurable.
+constexpr unsigned linesPerClockRead = 1024;
+
+struct CallWatch {
+    unsigned lines = 0;
+    bool timedOut = false;
+};
+
+void LineCallback(asIScriptContext* context, CallWatch* watch)
+{
+    if (++watch->lines % linesPerClockRead != 0 || Clock::now() < deadline)
+        return;
+    watch->timedOut = true;
+    context->Abort();
+}
+
+const char* ModuleName(asIScriptFunction* function)
+{
+    return function && function->GetModuleName() ? function->GetModuleName() : "";
+}
+
+std::string Declaration(asIScriptFunction* function)
+{
+    return function ? function->GetDeclaration() : "";
 }
 
 }  // namespace
@@ -40,7 +76,12 @@ bool Init()
     }
     registrationErrors = 0;
     engine->SetMessageCallback(asFUNCTION(MessageCallback), nullptr, asCALL_CDECL);
-    RegisterStdString(engine);
+    // The scripts' declarations pass `int&` and `string&` as plain references.
+    engine->SetEngineProperty(asEP_ALLOW_UNSAFE_REFERENCES, true);
+    engine->SetEngineProperty(asEP_MAX_CALL_STACK_SIZE, CallStackLimit);
+    engine->SetEngineProperty(asEP_MAX_STACK_SIZE, DataStackLimit);
+    if (!RegisterString(engine))
+        ++registrationErrors;
     RegisterScriptArray(engine, true);
     return true;
 }
@@ -137,18 +178,38 @@ bool RunFunction(asIScriptModule* module, const char* declaration)
     asIScriptContext* context = engine->CreateContext();
     if (!context)
         return false;
-    bool done = false;
-    if (context->Prepare(function) >= 0) {
-        int result = context->Execute();
-        done = result == asEXECUTION_FINISHED;
-        if (result == asEXECUTION_EXCEPTION)
-            WriteLogF("Script::RunFunction", " - Script exception<%s>, function<%s>, line<%d>.\n",
-                      context->GetExceptionString(),
-                      context->GetExceptionFunction()->GetDeclaration(),
-                      context->GetExceptionLineNumber());
-    }
+    bool done = context->Prepare(function) >= 0 &&
+                Execute(context, "Script::RunFunction") == asEXECUTION_FINISHED;
     context->Release();
     return done;
+}
+
+int Execute(asIScriptContext* context, const char* caller)
+{
+    asIScriptFunction* entry = context->GetFunction();
+    if (runningCalls == 0)
+        deadline = Clock::now() + std::chrono::milliseconds(CallTimeLimitMs);
+    CallWatch watch;
+    context->SetLineCallback(asFUNCTION(LineCallback), &watch, asCALL_CDECL);
+    ++runningCalls;
+    int result = context->Execute();
+    --runningCalls;
+    context->ClearLineCallback();
+    if (result == asEXECUTION_EXCEPTION) {
+        WriteLogF(caller, " - Script exception<%s>, function<%s>, line<%d>.\n",
+                  context->GetExceptionString(),
+                  context->GetExceptionFunction()->GetDeclaration(),
+                  context->GetExceptionLineNumber());
+    } else if (result == asEXECUTION_ABORTED && watch.timedOut) {
+        // Declarations come back in one buffer of the script library: copy before the next.
+        const std::string entryName = Declaration(entry);
+        WriteLogF(caller,
+                  " - Script call aborted, time limit<%u ms>, module<%s>, function<%s>, "
+                  "running<%s>, line<%d>.\n",
+                  CallTimeLimitMs, ModuleName(entry), entryName.c_str(),
+                  Declaration(context->GetFunction()).c_str(), context->GetLineNumber());
+    }
+    return result;
 }
 
 void RaiseError(const char* engineFunctionName, const std::string& message)

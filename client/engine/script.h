@@ -1,7 +1,8 @@
-// The engine's script host on AngelScript, with the standard string and array add-ons.
+// The engine's script host on AngelScript: the script type `string` (engine/script_string.h),
+// the standard array add-on, and the limits every script call runs under.
 //
 // Glossary
-//   Script::Init / Finish          create and release the script engine (string, array add-ons);
+//   Script::Init / Finish          create and release the script engine (string type, arrays);
 //                                  Finish also forgets the error count, the last error text
 //                                  and the path type
 //   Script::GetEngine              the engine object, null before Init
@@ -10,6 +11,12 @@
 //   Script::BuildModule            compiles a module from text or sections; messages go to the log
 //   Script::RegisterGlobalProperty registers a variable of the engine under its declaration
 //   Script::RunFunction            runs a function of a module by declaration; false on failure
+//   Script::Execute                runs a prepared context under the limits below and logs an
+//                                  exception or an abort under the caller's name; its status
+//   CallTimeLimitMs                a call still running after this long is aborted (a call made
+//                                  from inside a running call shares the outer call's time)
+//   CallStackLimit, DataStackLimit deeper script recursion ends with the exception
+//                                  "Stack overflow"
 //   Script::RaiseError             the engine's way with a script function's failure: stores the
 //                                  message as the last script-error text and logs it under the
 //                                  function's engine name (with the calling script's place)
@@ -33,11 +40,16 @@
 #include <vector>
 
 namespace AngelScript {
+class asIScriptContext;
 class asIScriptEngine;
 class asIScriptModule;
 }  // namespace AngelScript
 
 namespace Script {
+
+constexpr unsigned CallTimeLimitMs = 5000;
+constexpr unsigned CallStackLimit = 10000;          // nested script function calls
+constexpr unsigned DataStackLimit = 8 * 1024 * 1024;  // bytes of locals and arguments
 
 bool Init();
 void Finish();
@@ -61,6 +73,7 @@ AngelScript::asIScriptModule* BuildModule(const char* name, const std::vector<Se
 bool HasFunction(AngelScript::asIScriptModule* module, const char* declaration);
 bool RegisterGlobalProperty(const char* declaration, void* pointer);
 bool RunFunction(AngelScript::asIScriptModule* module, const char* declaration);
+int Execute(AngelScript::asIScriptContext* context, const char* caller);
 
 void RaiseError(const char* engineFunctionName, const std::string& message);
 // Ends the calling script with an exception, logged under the function's engine name.

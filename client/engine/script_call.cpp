@@ -1,6 +1,5 @@
 #include "script_call.h"
 
-#include "log.h"
 #include "script.h"
 
 #include <angelscript.h>
@@ -23,12 +22,7 @@ bool CallReserved(asIScriptModule* module, const char* declaration,
         asUINT index = 0;
         for (int arg : args)
             context->SetArgDWord(index++, static_cast<asDWORD>(arg));
-        int status = context->Execute();
-        done = status == asEXECUTION_FINISHED;
-        if (status == asEXECUTION_EXCEPTION)
-            WriteLogF("Script::CallReserved", " - Script exception<%s>, function<%s>, line<%d>.\n",
-                      context->GetExceptionString(), declaration,
-                      context->GetExceptionLineNumber());
+        done = Execute(context, "Script::CallReserved") == asEXECUTION_FINISHED;
         if (done && result) {
             int typeId = function->GetReturnTypeId();
             if (typeId == asTYPEID_BOOL)

@@ -103,8 +103,8 @@ int DAClient::RegisterMapScripts()
     int errors = RegisterObject<CritterCl>(engine, "CritterCl") + RegisterObject<ItemCl>(engine, "ItemCl");
     if (engine->RegisterObjectMethod(
             "CritterCl",
-            "void GetNameTextInfo( bool&out nameVisible, int&out x, int&out y, int&out w, "
-            "int&out h, int&out lines )",
+            "void GetNameTextInfo( bool& nameVisible, int& x, int& y, int& w, int& h, "
+            "int& lines )",
             asFUNCTION(SScriptFunc::Crit_GetNameTextInfo), asCALL_CDECL_OBJFIRST) < 0) {
         WriteLogF("DAClient::RegisterMapScripts", " - Register<CritterCl GetNameTextInfo> fail.\n");
         ++errors;
@@ -114,14 +114,13 @@ int DAClient::RegisterMapScripts()
         void (*function)();
     };
     const Binding bindings[] = {
-        {"bool GetHexPos(uint16 hx, uint16 hy, int&out x, int&out y)",
+        {"bool GetHexPos(uint16 hx, uint16 hy, int& x, int& y)",
          reinterpret_cast<void (*)()>(&SScriptFunc::Global_GetHexPos)},
         {"ItemCl@+ GetMonitorItem(int x, int y, bool ignoreInterface = false)",
          reinterpret_cast<void (*)()>(&SScriptFunc::Global_GetMonitorItem)},
         {"CritterCl@+ GetMonitorCritter(int x, int y, bool ignoreInterface = false)",
          reinterpret_cast<void (*)()>(&SScriptFunc::Global_GetMonitorCritter)},
-        {"bool GetMonitorHex(int x, int y, uint16&out hx, uint16&out hy, bool ignoreInterface = "
-         "false)",
+        {"bool GetMonitorHex(int x, int y, uint16& hx, uint16& hy, bool ignoreInterface = false)",
          reinterpret_cast<void (*)()>(&SScriptFunc::Global_GetMonitorHex)},
         {"CritterCl@+ GetChosen()", reinterpret_cast<void (*)()>(&GetChosen)},
         {"CritterCl@+ GetCritter(uint critId)", reinterpret_cast<void (*)()>(&GetCritter)},

@@ -8,6 +8,7 @@
 #include "map_file.h"
 #include "options.h"
 #include "script.h"
+#include "script_string.h"
 #include "work_folder.h"
 
 #include <angelscript.h>
@@ -41,7 +42,7 @@ protected:
         }
         asIScriptModule* module = Script::GetEngine()->GetModule("client");
         int index = module->GetGlobalVarIndexByName("result");
-        return *static_cast<std::string*>(module->GetAddressOfGlobalVar(index));
+        return static_cast<ScriptString*>(module->GetAddressOfGlobalVar(index))->Text();
     }
     std::string Log()
     {

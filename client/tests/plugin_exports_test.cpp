@@ -435,9 +435,9 @@ TEST_F(RunScriptMessages, ValuesNeedBothAnAddressAndACount)
 TEST_F(RunScriptMessages, ScriptFunctionsSendTheSameMessage)
 {
     asIScriptModule* module = Script::BuildModule(
-        "net", "void main() { RunServerScriptUnsafe(\"Ping\", 1, -2, 0x01020304, \"\", null);\n"
-               "  int[] values = {7};\n"
-               "  RunServerScript(\"Ping\", 1, -2, 0x01020304, \"ab\", values); }\n");
+        "net", "void main() { RunServerScriptUnsafe(\"Ping\", 1, -2, 0x01020304, null, null);\n"
+               "  int[] values = {7};\n  string name = \"Ping\", text = \"ab\";\n"
+               "  RunServerScript(name, 1, -2, 0x01020304, text, values); }\n");
     ASSERT_NE(module, nullptr) << ReadTextFile("client.log");
     ASSERT_TRUE(Script::RunFunction(module, "void main()"));
     std::vector<uint8_t> expected = PingMessage(31, 1, {0, 0, 0, 0});

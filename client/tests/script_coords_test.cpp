@@ -8,6 +8,7 @@
 #include "map_file.h"
 #include "options.h"
 #include "script.h"
+#include "script_string.h"
 #include "work_folder.h"
 
 #include <angelscript.h>
@@ -91,7 +92,7 @@ protected:
         return Script::GetEngine()->GetModule("client");
     }
     template <typename T>
-    T Global(asIScriptModule* module, const char* name)
+    T& Global(asIScriptModule* module, const char* name)
     {
         return *static_cast<T*>(module->GetAddressOfGlobalVar(module->GetGlobalVarIndexByName(name)));
     }
@@ -190,7 +191,7 @@ void ask() { gone = kept.IsNotValid; kept.GetNameTextInfo(visible, x, y, w, h, l
     ASSERT_NE(module, nullptr) << Log();
     int rx, ry, rw, rh, rl;
     ASSERT_TRUE(client.GetNameTextInfo(*crit, rx, ry, rw, rh, rl));
-    EXPECT_EQ(Global<std::string>(module, "seen"), "5 22 16");
+    EXPECT_EQ(Global<ScriptString>(module, "seen").Text(), "5 22 16");
     EXPECT_FALSE(Global<bool>(module, "gone"));
     EXPECT_TRUE(Global<bool>(module, "visible"));
     EXPECT_EQ(Global<int>(module, "x"), RealToInterfaceX(rx));

@@ -6,12 +6,17 @@
 #include "../work_folder.h"
 #include "client.h"
 #include "critter.h"
+#include "custom_call.h"
 #include "drossmoor/script_coords.h"
 #include "game_options.h"
 #include "map_file.h"
 #include "script.h"
 
+#include <angelscript.h>
+
 #include <filesystem>
+
+using namespace AngelScript;
 
 namespace {
 
@@ -127,11 +132,33 @@ TEST_F(HelpTexts, NameRectangleReachesScriptsInInterfacePixels)
     EXPECT_EQ(sl, 1);
 }
 
+// A script measures its text with the client's font, as the interface draws it.
+TEST_F(HelpTexts, ScriptsMeasureTextWithTheClientsFont)
+{
+    WriteTextFile("data/scripts/client.lst", "measure.fos\n");
+    WriteTextFile("data/scripts/measure.fos", R"(
+int tw = -1, th = -1, lines = -1;
+void measure() { string text = "Wanderer of the wastes"; GetTextInfo(text, 60, 0, 0, 0, tw, th, lines); }
+)");
+    Start({1920, 1080, 150}, true);
+    asIScriptModule* module = Script::GetEngine()->GetModule("client");
+    ASSERT_TRUE(Script::RunFunction(module, "void measure()"));
+    auto global = [module](const char* name) {
+        return *static_cast<int*>(module->GetAddressOfGlobalVar(module->GetGlobalVarIndexByName(name)));
+    };
+    int tw, th, lines;
+    ASSERT_TRUE(SprMngr.GetTextInfo(60, 0, "Wanderer of the wastes", 0, 0, tw, th, lines));
+    EXPECT_GE(lines, 2) << "wrapped at 60 pixels";
+    EXPECT_EQ(global("lines"), lines);
+    EXPECT_EQ(global("tw"), tw);
+    EXPECT_EQ(global("th"), th);
+}
+
 TEST_F(HelpTexts, ScreenshotIsAFileInTheGameFolder)
 {
     Start({800, 600, 100}, true);
     ASSERT_TRUE(client.MainLoop());
-    EXPECT_EQ(DAClient::SScriptFunc::Global_CustomCall("SaveScreenshot", " "), "OK");
+    EXPECT_EQ(RunCustomCall("SaveScreenshot", " "), "OK");
     int pngs = 0;
     for (const auto& entry : std::filesystem::directory_iterator("."))
         if (entry.path().extension() == ".png") {
@@ -147,15 +174,15 @@ TEST_F(HelpTexts, SetFullscreenSwitchesOnlyForTrue)
     const char* windowed[] = {"SetFullscreen true", "SetFullscreen 1", "SetFullscreen False"};
     for (const char* call : windowed) {
         GameOpt.FullScr = true;
-        DAClient::SScriptFunc::Global_CustomCall(call, " ");
+        RunCustomCall(call, " ");
         EXPECT_FALSE(GameOpt.FullScr) << call;
     }
-    DAClient::SScriptFunc::Global_CustomCall("SetFullscreen True", " ");
+    RunCustomCall("SetFullscreen True", " ");
     EXPECT_TRUE(GameOpt.FullScr);
-    DAClient::SScriptFunc::Global_CustomCall("SetFullscreen", " ");
+    RunCustomCall("SetFullscreen", " ");
     EXPECT_TRUE(GameOpt.FullScr) << "the command alone changes nothing";
     EXPECT_EQ(Script::GetLastError(), "Invalid custom call command.");
-    DAClient::SScriptFunc::Global_CustomCall("SetFullscreen False", " ");
+    RunCustomCall("SetFullscreen False", " ");
 }
 
 }  // namespace
