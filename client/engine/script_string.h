@@ -15,6 +15,8 @@
 // A native function taking a string:   void f(ScriptString& text)  for "void f(string& text)"
 // A native function making a string:   ScriptString* g() { return ScriptString::Create("x"); }
 //                                      for "string@ g()"
+// A string global made of accessors:  "string@ get___Name()" returning Create(value), and
+//                                      "void set___Name(string& value)" reading value.Text()
 // A `string@+` parameter arrives as a ScriptString* that may be null and is not released by
 // the function. Elements of a `string[]` (CScriptArray::At) are ScriptString* (never null).
 #pragma once
