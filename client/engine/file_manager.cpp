@@ -152,6 +152,16 @@ const std::string* FileManager::FirstPackHolding(const std::string& relativePath
     return nullptr;
 }
 
+void FileManager::ForEachPackEntry(const std::function<void(const char* entryName)>& visit)
+{
+    for (DataPack& pack : Packs()) {
+        const zip_int64_t count = zip_get_num_entries(pack.archive.get(), 0);
+        for (zip_int64_t i = 0; i < count; ++i)
+            if (const char* name = zip_get_name(pack.archive.get(), static_cast<zip_uint64_t>(i), 0))
+                visit(name);
+    }
+}
+
 void FileManager::AppendOutText(std::string_view text)
 {
     outBuf.append(text);

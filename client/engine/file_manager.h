@@ -11,6 +11,8 @@
 //   FirstPackHolding(relative)        the path of the first pack holding `folder+name`, the
 //                                     one LoadFile would read it from; null when none does
 //   IsFileInPackNamed                 the product's pack test (drossmoor/art_modes.h)
+//   ForEachPackEntry(visit)           every entry name of every pack, in pack order, as stored
+//                                     (forward slashes); directories included
 //   GetBuf/GetFsize                   the bytes of the last LoadFile
 //   AppendOutText(text)               grows the output buffer, bytes taken literally
 //   SaveOutBufToFile(name, pathType)  writes the output buffer to the file, creating or
@@ -19,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +36,7 @@ public:
     static bool FileExists(const std::string& name, int pathType);
     static const std::string* FirstPackHolding(const std::string& relativePath);
     static bool IsFileInPackNamed(const char* name, int pathType, const char* word);
+    static void ForEachPackEntry(const std::function<void(const char* entryName)>& visit);
     const uint8_t* GetBuf() const { return data.data(); }
     uint32_t GetFsize() const { return static_cast<uint32_t>(data.size()); }
     const std::vector<uint8_t>& GetData() const { return data; }

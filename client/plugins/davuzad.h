@@ -11,6 +11,8 @@
 //   Client_AnimGetCurSpr ...    the client's nine exports, found with GetProcAddress on the
 //                               program's own module (dlsym on the native client)
 //   Client_AnimGetCurSpr_t ...  the exports' function types, for those lookups
+//   DavuzadNameHash             the name hash ResMngr_GetAnim takes, of a file name relative to
+//                               the data folder ("art\\items\\box.png")
 //   DavuzadGameOptions ...      layouts of the engine objects a plug-in reads (GameOptions,
 //                               AnyFrames, TileEntry, Field, Sprite are these names)
 #ifndef DAVUZAD_PLUGIN_H
@@ -247,6 +249,20 @@ typedef const char*(DAVUZAD_CDECL* DavuzadLibraryTextFunction)(void);
 // Entry and exit, both optional; `isServer` is false in the client:
 //   DAVUZAD_PLUGIN_API void DAVUZAD_CDECL DllMainEx(bool isServer);
 //   DAVUZAD_PLUGIN_API void DAVUZAD_CDECL DllFinish(bool isServer);
+
+// 32-bit FNV-1a of the name with A to Z lower-cased and '/' made '\\'.
+static inline uint32_t DavuzadNameHash(const char* name)
+{
+    uint32_t hash = 2166136261u;
+    for (; *name; ++name) {
+        char c = *name == '/' ? '\\' : *name;
+        if (c >= 'A' && c <= 'Z')
+            c = (char)(c - 'A' + 'a');
+        hash ^= (uint8_t)c;
+        hash *= 16777619u;
+    }
+    return hash;
+}
 
 // The client's exports, ordinals 1 to 9 in Drossmoor.exe.
 typedef uint32_t(DAVUZAD_CDECL* Client_AnimGetCurSpr_t)(uint32_t animIndex);

@@ -70,6 +70,26 @@ TEST_F(PluginArt, NearestAppliesToTexturesMadeDuringTheCallAndIsRestored)
     EXPECT_EQ(MinFilter(nearest), GL_NEAREST);
 }
 
+// The hash of a real art file finds it, loose or in a pack, without the name ever being given.
+TEST_F(PluginArt, HashOfARealArtFileFindsItLooseOrInAPack)
+{
+    WriteLoose("data/art/items/box.png", EncodePng(4, 4, PlacePixels(4, 4, 1)));
+    AddPack("art.zip", {{"art/tiles/Floor.png", EncodePng(4, 4, PlacePixels(4, 4, 2))},
+                        {"maps/outside.png", EncodePng(4, 4, PlacePixels(4, 4, 3))},
+                        {"art/../escape.png", EncodePng(4, 4, PlacePixels(4, 4, 4))}});
+    EXPECT_EQ(DavuzadNameHash("ART/Items/box.png"), ResourceManager::NameHash("art\\items\\box.png"));
+
+    AnyFrames* box = getAnim(DavuzadNameHash("art\\items\\box.png"), 0, RES_ITEMS, false);
+    ASSERT_NE(box, nullptr) << LogText();
+    AnyFrames* floor = getAnim(DavuzadNameHash("art/tiles/floor.png"), 0, RES_ITEMS, false);
+    ASSERT_NE(floor, nullptr) << LogText();
+    EXPECT_NE(box->GetSprId(0), floor->GetSprId(0));
+    // Only the art folder is indexed, and only names that stay inside it.
+    EXPECT_EQ(getAnim(DavuzadNameHash("maps/outside.png"), 0, RES_ITEMS, false), nullptr);
+    EXPECT_EQ(getAnim(DavuzadNameHash("escape.png"), 0, RES_ITEMS, false), nullptr);
+    EXPECT_EQ(getAnim(DavuzadNameHash("art/../escape.png"), 0, RES_ITEMS, false), nullptr);
+}
+
 TEST_F(PluginArt, UnknownHashOrMissingFileGivesNone)
 {
     EXPECT_EQ(getAnim(12345, 0, RES_ITEMS, false), nullptr);
