@@ -7,6 +7,7 @@
 #include "item.h"
 #include "log.h"
 #include "map_file.h"
+#include "images/frame_set.h"
 #include "render/sprite_manager.h"
 
 #include <algorithm>
@@ -153,11 +154,13 @@ void HexManager::AddFieldSprites(const ViewField& vf)
     const int objX = vf.ScrX + GameOpt.MapHexWidth / 2;
     const int objY = vf.ScrY + GameOpt.MapHexHeight / 2;
     auto addTiles = [&](const std::vector<TileEntry>& list, Sprites& tree) {
-        for (const TileEntry& t : list)
-            if (IsSpriteVisibleInView(tileX + t.OffsX, tileY + t.OffsY,
-                                      SprMngr.GetSpriteInfo(t.SprId)))
-                tree.AddSprite(t.Layer, hx, hy, 0, tileX + t.OffsX, tileY + t.OffsY, t.SprId,
-                               nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        for (const TileEntry& t : list) {
+            // A plug-in's animation (Field_ChangeTile) shows its first frame instead.
+            const uint32_t id = t.Anim ? t.Anim->GetSprId(0) : t.SprId;
+            if (IsSpriteVisibleInView(tileX + t.OffsX, tileY + t.OffsY, SprMngr.GetSpriteInfo(id)))
+                tree.AddSprite(t.Layer, hx, hy, 0, tileX + t.OffsX, tileY + t.OffsY, id, nullptr,
+                               nullptr, nullptr, nullptr, nullptr, nullptr);
+        }
     };
     if (GameOpt.ShowTile)
         addTiles(f.Tiles, tilesTree);

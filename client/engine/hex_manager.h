@@ -40,8 +40,8 @@ struct ProtoItem;
 struct RenderTarget;
 struct SpriteInfo;
 
-// A tile or roof of a hex. `Anim` is the frame set a plug-in placed there (Field_ChangeTile);
-// the map's own tiles show `SprId`.
+// A tile or roof of a hex. `Anim` is the frame set a plug-in placed there (Field_ChangeTile):
+// when set, the trees show its first frame from the next RebuildMap on; otherwise `SprId`.
 struct TileEntry {
     uint32_t SprId = 0;
     short OffsX = 0;

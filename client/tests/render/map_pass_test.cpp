@@ -11,11 +11,16 @@
 #include "log.h"
 #include "map_art.h"
 #include "map_file.h"
+#include "plugins/davuzad.h"
 #include "render/animation3d.h"
 #include "render/png_writer.h"
 #include "render_fixture.h"
 
 #include <filesystem>
+
+// The plug-in export, linked into this program.
+extern "C" TileEntry* DAVUZAD_CDECL Field_ChangeTile(Field* field, AnyFrames* anim, int16_t ox,
+                                                     int16_t oy, uint8_t layer, bool roof);
 
 namespace {
 
@@ -78,6 +83,32 @@ TEST_F(MapPassTest, TileBeyondTheInterfaceWidthIsDrawn)
     SprMngr.SetUiMode(false);
     EXPECT_EQ(hex->DrawSprites(hex->GetTilesTree(), false, 0, 255), 1);
     SprMngr.SetUiMode(true);
+}
+
+// A plug-in's Field_ChangeTile puts an animation on a tile and a roof: the next rebuild draws
+// the animation's first frame, not the sprite the map gave the tile.
+TEST_F(MapPassTest, TileAnimationFromAPlugInIsDrawn)
+{
+    constexpr uint32_t kAnimColour = 0xFF00FF00;
+    constexpr uint32_t kRoofColour = 0xFF0000FF;
+    LoadEmptyMap();
+    const ViewField& cell = Cell(10, 20);
+    const ViewField& roofCell = Cell(10, 30);
+    Field& field = hex->GetField(cell.HexX, cell.HexY);
+    field.Tiles.push_back(TileEntry{SolidSprite(32, 16, kMarked), 0, 0, 0});
+    std::unique_ptr<AnyFrames> anim = AnyFrames::Create(2, 200);
+    anim->Ind = {SolidSprite(32, 16, kAnimColour), SolidSprite(32, 16, kMarked)};
+    std::unique_ptr<AnyFrames> roof = AnyFrames::Create(1, 100);
+    roof->Ind = {SolidSprite(32, 16, kRoofColour)};
+    ASSERT_NE(Field_ChangeTile(&field, anim.get(), 0, 0, 0, false), nullptr);
+    ASSERT_NE(Field_ChangeTile(&hex->GetField(roofCell.HexX, roofCell.HexY), roof.get(), 0, 0, 0,
+                               true),
+              nullptr);
+    hex->RebuildMap(100, 100);
+    std::vector<uint32_t> pixels = DrawMapPass();
+    EXPECT_EQ(At(pixels, cell.ScrX + 16, cell.ScrY + 8), kAnimColour);
+    EXPECT_EQ(Extent(pixels, frameWidth, kMarked), (Rect{}));
+    EXPECT_EQ(At(pixels, roofCell.ScrX + 16, roofCell.ScrY + 8), kRoofColour);
 }
 
 TEST_F(MapPassTest, ZoomScalesTheMapIntoRealPixels)
