@@ -18,12 +18,12 @@ const uint32_t kPluginLayoutVersion = DAVUZAD_PLUGIN_ABI_VERSION;
 // header (or the other way round) stops the build.
 namespace {
 
-#define SAME_FIELD(Engine, Layout, field)                                                     \
-    static_assert(offsetof(Engine, field) == offsetof(Layout, field) &&                        \
-                      sizeof(Engine::field) == sizeof(Layout::field),                          \
+#define SAME_FIELD(Engine, Layout, field)                                                          \
+    static_assert(offsetof(Engine, field) == offsetof(Layout, field) &&                            \
+                      sizeof(Engine::field) == sizeof(Layout::field),                              \
                   #Engine "::" #field " differs from davuzad.h")
-#define SAME_SIZE(Engine, Layout)                                                              \
-    static_assert(sizeof(Engine) == sizeof(Layout) && alignof(Engine) == alignof(Layout),      \
+#define SAME_SIZE(Engine, Layout)                                                                  \
+    static_assert(sizeof(Engine) == sizeof(Layout) && alignof(Engine) == alignof(Layout),          \
                   #Engine " differs from davuzad.h")
 
 SAME_SIZE(std::string, DavuzadText);

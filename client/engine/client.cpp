@@ -53,7 +53,8 @@ bool DAClient::Init()
     if (initialised)
         return true;
     WriteLog("Engine initialization...\n");
-    FileManager::InitDataFiles(GameOpt.DaDataPath);
+    if (!FileManager::InitDataFiles(GameOpt.DaDataPath))
+        return false;
     if (!SprMngr.Init())
         return false;
     if (!LoadFrameArt())

@@ -1,9 +1,11 @@
 #include "file_manager.h"
 
+#include "crash_notice.h"
 #include "log.h"
 #include "paths.h"
 #include "platform/platform.h"
 #include "text.h"
+#include "titles.h"
 
 #include <zip.h>
 
@@ -105,11 +107,21 @@ bool FileManager::InitDataFiles(const std::string& folder)
             names.push_back(name);
     }
     std::sort(names.begin(), names.end());
-    bool all = true;
     std::string prefix = folder.empty() || folder.back() == '\\' ? folder : folder + "\\";
+    std::string unusable;
     for (const std::string& name : names)
-        all = LoadDataFile(prefix + name) && all;
-    return all;
+        if (!LoadDataFile(prefix + name))
+            unusable += (unusable.empty() ? "" : ", ") + prefix + name;
+    if (unusable.empty())
+        return true;
+    // The player learns which pack stops the start-up; the log has each one's reason.
+    const std::string message =
+        (CrashNoticeIsRussian() ? "Drossmoor не может запуститься, не открываются файлы данных: "
+                                : "Drossmoor cannot start, these data files cannot be opened: ") +
+        unusable + ".";
+    WriteLog("%s\n", message.c_str());
+    ShowUserMessage(message.c_str());
+    return false;
 }
 
 void FileManager::ClearDataFiles()
@@ -157,7 +169,8 @@ void FileManager::ForEachPackEntry(const std::function<void(const char* entryNam
     for (DataPack& pack : Packs()) {
         const zip_int64_t count = zip_get_num_entries(pack.archive.get(), 0);
         for (zip_int64_t i = 0; i < count; ++i)
-            if (const char* name = zip_get_name(pack.archive.get(), static_cast<zip_uint64_t>(i), 0))
+            if (const char* name =
+                    zip_get_name(pack.archive.get(), static_cast<zip_uint64_t>(i), 0))
                 visit(name);
     }
 }

@@ -4,10 +4,10 @@
 #include "drossmoor/view_geometry.h"
 #include "game_options.h"
 #include "hex_geometry.h"
+#include "images/frame_set.h"
 #include "item.h"
 #include "log.h"
 #include "map_file.h"
-#include "images/frame_set.h"
 #include "render/sprite_manager.h"
 
 #include <algorithm>

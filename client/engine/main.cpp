@@ -2,6 +2,7 @@
 #include "client.h"
 #include "command_line.h"
 #include "crash_notice.h"
+#include "crash_report.h"
 #include "log.h"
 #include "options.h"
 #include "titles.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv)
     std::set_terminate(OnCrash);
     SetCommandLine(argc, argv);
     LogToFile("DAvuzad.log");
+    InstallCrashReportWriter("DAvuzad.log");
     LogToDebugOutput(true);
     LogSetThreadName("main");
 

@@ -1,3 +1,4 @@
+#include "client.h"
 #include "command_line.h"
 #include "config_file.h"
 #include "data_pack.h"
@@ -170,15 +171,26 @@ TEST_F(FileManagerTest, LooseFileFirstThenPacksInOrder)
     EXPECT_EQ(file.GetFsize(), 0u);
 }
 
-TEST_F(FileManagerTest, BrokenPackIsRefusedAndLogged)
+// The start-up's data-file check: every pack that cannot be opened is named to the player (and
+// in the log), and the client's start stops before its window.
+TEST_F(FileManagerTest, UnusablePacksAreNamedAndStopTheStart)
 {
     ASSERT_TRUE(LogToFile("engine.log"));
     WriteTextFile("data/broken.zip", "not a zip");
-    EXPECT_FALSE(FileManager::InitDataFiles("data"));
+    MakePack("data/good.zip", {{"art/a.frm", "a"}});
+    WriteTextFile("data/cut.zip", "PK\x03\x04");
+    DAClient client;
+    EXPECT_FALSE(client.Init());
     LogFinish();
-    EXPECT_NE(ReadTextFile("engine.log")
-                  .find("FileManager::LoadDataFile - Can't open data pack<data\\broken.zip>"),
-              std::string::npos);
+    const std::string log = ReadTextFile("engine.log");
+    EXPECT_NE(log.find("FileManager::LoadDataFile - Can't open data pack<data\\broken.zip>"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Drossmoor cannot start, these data files cannot be opened: "
+                       "data\\broken.zip, data\\cut.zip.\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("Sprite manager"), std::string::npos) << log;
 }
 
 TEST_F(FileManagerTest, SaveOutBufToFileCreatesAndTruncates)

@@ -200,8 +200,8 @@ DAVUZAD_EXPORT DavuzadScriptArray* DAVUZAD_CDECL Hostile_Run(void)
 {
     int x = 0;
     RecordCall("InsertSprite", ClientExport<Sprites_InsertSprite_t>("Sprites_InsertSprite")(
-                                   nullptr, 0, 1, 1, 0, 0, 0, 1, nullptr, nullptr, nullptr,
-                                   nullptr, nullptr, nullptr) == nullptr);
+                                   nullptr, 0, 1, 1, 0, 0, 0, 1, nullptr, nullptr, nullptr, nullptr,
+                                   nullptr, nullptr) == nullptr);
     RecordCall("ChangeTile", ClientExport<Field_ChangeTile_t>("Field_ChangeTile")(
                                  nullptr, nullptr, 0, 0, 0, false) == nullptr);
     ClientExport<Net_SendRunScript_t>("Net_SendRunScript")(false, nullptr, 0, 0, 0, nullptr,

@@ -3,12 +3,16 @@
 #if defined(_WIN32)
 #include <windows.h>
 #else
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
 
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -54,6 +58,34 @@ int RunClient(const std::vector<std::string>& args, const std::string& videoDriv
     CloseHandle(process.hProcess);
     return static_cast<int>(status);
 }
+
+// Runs the program until `done` holds, then ends it as a player closing its last message box
+// would; true when `done` held within two minutes.
+bool RunClientUntil(const std::vector<std::string>& args, const std::function<bool()>& done)
+{
+    std::wstring commandLine = L"\"" + Wide(DROSSMOOR_PROGRAM) + L"\"";
+    for (const std::string& a : args)
+        commandLine += L" \"" + Wide(a) + L"\"";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process))
+        return false;
+    bool held = false;
+    for (int waited = 0; waited < 1200 && !held; ++waited) {
+        held = done();
+        if (!held && WaitForSingleObject(process.hProcess, 100) == WAIT_OBJECT_0) {
+            held = done();
+            break;
+        }
+    }
+    TerminateProcess(process.hProcess, 1);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return held;
+}
 #else
 constexpr int kMinusOneStatus = 255;
 
@@ -77,6 +109,38 @@ int RunClient(const std::vector<std::string>& args, const std::string& videoDriv
     if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
         return -1000;
     return WEXITSTATUS(status);
+}
+
+// Runs the program until `done` holds, then ends it as a player closing its last message box
+// would; true when `done` held within two minutes.
+bool RunClientUntil(const std::vector<std::string>& args, const std::function<bool()>& done)
+{
+    std::vector<std::string> all = {DROSSMOOR_PROGRAM};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    if (child < 0)
+        return false;
+    bool held = false, exited = false;
+    for (int waited = 0; waited < 1200 && !held && !exited; ++waited) {
+        held = done();
+        int status = 0;
+        exited = !held && waitpid(child, &status, WNOHANG) == child;
+        if (!held && !exited)
+            usleep(100000);
+    }
+    if (!exited) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    return held || done();
 }
 #endif
 
@@ -203,4 +267,91 @@ TEST(Entry, ClientScriptsCallAPlugInLibrary)
     EXPECT_NE(log.find("Plug-in full started, script library<"), std::string::npos) << log;
     EXPECT_NE(log.find("Script: sum 42\n"), std::string::npos) << log;
     EXPECT_EQ(ReadTextFile("full.calls"), "DllMainEx<0>\nDllFinish<0>\n");
+}
+
+namespace {
+
+// The crash reports in the current folder.
+std::vector<std::filesystem::path> CrashReports()
+{
+    std::vector<std::filesystem::path> found;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        if (entry.path().filename().string().rfind("CrashReport_", 0) == 0)
+            found.push_back(entry.path());
+    return found;
+}
+
+// A game folder whose client scripts load the plug-in that faults when it starts.
+void PrepareFaultingPlugIn()
+{
+    WriteTextFile("DAvuzad.cfg", "ScreenWidth = 640\nScreenHeight = 480\nLanguage = engl\n");
+    InstallPlugin("fault", "cache\\scripts.fault.dll");
+    WriteTextFile("data/scripts/client.lst", "main.fos\n");
+    WriteTextFile("data/scripts/main.fos",
+                  "#pragma bindfunc \"int AddNumbers(int, int) -> Fault.dll AddNumbers\"\n"
+                  "void start() {}\n");
+}
+
+bool LogHas(const std::string& text)
+{
+    return ReadTextFile("DAvuzad.log").find(text) != std::string::npos;
+}
+
+}  // namespace
+
+// A fault ends the program: the report lands in the game folder with the fault, the version and
+// the log's last lines, and the player is told where it went (the log ends with the same text).
+TEST(Entry, AFaultWritesACrashReportAndSaysWhere)
+{
+    ScopedWorkFolder folder;
+    PrepareFaultingPlugIn();
+    ASSERT_TRUE(RunClientUntil({}, [] { return LogHas("The program has crashed."); }))
+        << ReadTextFile("DAvuzad.log");
+
+    const std::vector<std::filesystem::path> reports = CrashReports();
+    ASSERT_EQ(reports.size(), 1u);
+    const std::string report = ReadTextFile(reports[0]);
+    EXPECT_EQ(report.rfind("Drossmoor crash report\nTime<", 0), 0u) << report;
+    EXPECT_NE(report.find(" UTC>\n"), std::string::npos) << report;
+#if defined(_WIN32)
+    EXPECT_NE(report.find("Exception<0xC0000005> address<0x"), std::string::npos) << report;
+#else
+    EXPECT_NE(report.find("Signal<11> address<0x"), std::string::npos) << report;
+#endif
+    EXPECT_NE(report.find("Client version<0x0438>\nLast lines of the log:\n"), std::string::npos)
+        << report;
+    // The log is shorter than the report's 20 lines: all of it, up to the fault.
+    const std::string log = ReadTextFile("DAvuzad.log");
+    const std::string beforeFault = log.substr(0, log.find("The program has crashed."));
+    ASSERT_GE(report.size(), beforeFault.size());
+    EXPECT_EQ(report.substr(report.size() - beforeFault.size()), beforeFault) << report;
+    EXPECT_EQ(beforeFault.rfind("Load scripts...\n"), beforeFault.size() - 16) << log;
+
+    const std::vector<std::string> lines = Lines(log);
+    const std::string where = (std::filesystem::current_path() / reports[0].filename()).u8string();
+    EXPECT_EQ(lines.back(),
+              "The program has crashed. A crash report was written to " + where + ".");
+}
+
+// Where the report cannot be written (its name is taken by a folder), the player is told so.
+TEST(Entry, ACrashReportThatCannotBeWrittenIsSaidSo)
+{
+    ScopedWorkFolder folder;
+    PrepareFaultingPlugIn();
+    // Every name the report may take in the next five minutes.
+    const std::time_t now = std::time(nullptr);
+    for (std::time_t t = now; t < now + 300; ++t) {
+        char name[64];
+        std::strftime(name, sizeof(name), "CrashReport_%Y%m%d_%H%M%S.txt", std::gmtime(&t));
+        std::filesystem::create_directory(name);
+    }
+    ASSERT_TRUE(RunClientUntil({}, [] { return LogHas("The program has crashed."); }))
+        << ReadTextFile("DAvuzad.log");
+    const std::vector<std::string> lines = Lines(ReadTextFile("DAvuzad.log"));
+    EXPECT_EQ(lines.back().rfind("The program has crashed. The crash report could not be written "
+                                 "to ",
+                                 0),
+              0u)
+        << lines.back();
+    EXPECT_NE(lines.back().find("CrashReport_"), std::string::npos);
 }

@@ -101,9 +101,9 @@ TEST_F(MapPassTest, TileAnimationFromAPlugInIsDrawn)
     std::unique_ptr<AnyFrames> roof = AnyFrames::Create(1, 100);
     roof->Ind = {SolidSprite(32, 16, kRoofColour)};
     ASSERT_NE(Field_ChangeTile(&field, anim.get(), 0, 0, 0, false), nullptr);
-    ASSERT_NE(Field_ChangeTile(&hex->GetField(roofCell.HexX, roofCell.HexY), roof.get(), 0, 0, 0,
-                               true),
-              nullptr);
+    ASSERT_NE(
+        Field_ChangeTile(&hex->GetField(roofCell.HexX, roofCell.HexY), roof.get(), 0, 0, 0, true),
+        nullptr);
     hex->RebuildMap(100, 100);
     std::vector<uint32_t> pixels = DrawMapPass();
     EXPECT_EQ(At(pixels, cell.ScrX + 16, cell.ScrY + 8), kAnimColour);

@@ -77,7 +77,8 @@ TEST_F(PluginArt, HashOfARealArtFileFindsItLooseOrInAPack)
     AddPack("art.zip", {{"art/tiles/Floor.png", EncodePng(4, 4, PlacePixels(4, 4, 2))},
                         {"maps/outside.png", EncodePng(4, 4, PlacePixels(4, 4, 3))},
                         {"art/../escape.png", EncodePng(4, 4, PlacePixels(4, 4, 4))}});
-    EXPECT_EQ(DavuzadNameHash("ART/Items/box.png"), ResourceManager::NameHash("art\\items\\box.png"));
+    EXPECT_EQ(DavuzadNameHash("ART/Items/box.png"),
+              ResourceManager::NameHash("art\\items\\box.png"));
 
     AnyFrames* box = getAnim(DavuzadNameHash("art\\items\\box.png"), 0, RES_ITEMS, false);
     ASSERT_NE(box, nullptr) << LogText();
