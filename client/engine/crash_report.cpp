@@ -59,28 +59,6 @@ FixedText<16384> report;
 FixedText<kPathSize + 512> message;
 char logTail[8192];
 
-// The last lines of what was read: from after the last `lines` line ends before the end.
-const char* LastLines(const char* text, size_t size, int lines, bool fromStart)
-{
-    size_t begin = size;
-    if (begin > 0 && text[begin - 1] == '\n')
-        --begin;
-    int seen = 0;
-    while (begin > 0) {
-        if (text[begin - 1] == '\n' && ++seen == lines)
-            break;
-        --begin;
-    }
-    // A tail that starts inside the file starts mid-line: drop that part line.
-    if (begin == 0 && !fromStart) {
-        while (begin < size && text[begin] != '\n')
-            ++begin;
-        if (begin < size)
-            ++begin;
-    }
-    return text + begin;
-}
-
 void AddMessage(bool written)
 {
     message.Clear();
@@ -119,8 +97,9 @@ void WriteCrashReport(const Platform::FatalFault& fault)
     report.Add("Client version<").Hex(ClientVersion, 4).Add(">\n");
     report.Add("Last lines of the log:\n");
     const size_t got = Platform::ReadFileTailRaw(logPath, logTail, sizeof(logTail));
-    const char* lines = LastLines(logTail, got, kLogLines, got < sizeof(logTail));
-    report.Add(lines, static_cast<size_t>(logTail + got - lines));
+    const std::string_view lines =
+        LastLogLines(std::string_view(logTail, got), kLogLines, got < sizeof(logTail));
+    report.Add(lines.data(), lines.size());
     if (got > 0 && logTail[got - 1] != '\n')
         report.Add("\n");
 
@@ -141,6 +120,25 @@ void CopyPath(char (&to)[kPathSize], const std::filesystem::path& from)
 }
 
 }  // namespace
+
+std::string_view LastLogLines(std::string_view tail, int lines, bool fromFileStart)
+{
+    size_t begin = tail.size();
+    if (begin > 0 && tail[begin - 1] == '\n')
+        --begin;
+    int seen = 0;
+    while (begin > 0) {
+        if (tail[begin - 1] == '\n' && ++seen == lines)
+            break;
+        --begin;
+    }
+    // A tail that starts inside the file starts mid-line: that part line goes.
+    if (begin == 0 && !fromFileStart) {
+        const size_t lineEnd = tail.find('\n');
+        begin = lineEnd == std::string_view::npos ? tail.size() : lineEnd + 1;
+    }
+    return tail.substr(begin);
+}
 
 void InstallCrashReportWriter(const std::string& logFile)
 {
