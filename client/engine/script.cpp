@@ -7,13 +7,9 @@
 #include <angelscript.h>
 #include <angelscript/scriptarray.h>
 
-#include <chrono>
-
 using namespace AngelScript;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 asIScriptEngine* engine = nullptr;
 int registrationErrors = 0;
@@ -27,38 +23,6 @@ void MessageCallback(const asSMessageInfo* message, void*)
                                                             : "info";
     WriteLog("Script %s: %s (%d, %d): %s.\n", kind, message->section, message->row, message->col,
              message->message);
-}
-
-// The time limit runs from the outermost call: a call that a script's native function makes
-// back into the scripts shares the time of the call it runs in.
-int runningCalls = 0;
-Clock::time_point deadline;
-
-// The clock is read once per this many lines: often enough to stop within a millisecond or
-// so, rarely enough to cost nothing measurable.
-constexpr unsigned linesPerClockRead = 1024;
-
-struct CallWatch {
-    unsigned lines = 0;
-    bool timedOut = false;
-};
-
-void LineCallback(asIScriptContext* context, CallWatch* watch)
-{
-    if (++watch->lines % linesPerClockRead != 0 || Clock::now() < deadline)
-        return;
-    watch->timedOut = true;
-    context->Abort();
-}
-
-const char* ModuleName(asIScriptFunction* function)
-{
-    return function && function->GetModuleName() ? function->GetModuleName() : "";
-}
-
-std::string Declaration(asIScriptFunction* function)
-{
-    return function ? function->GetDeclaration() : "";
 }
 
 }  // namespace
@@ -182,34 +146,6 @@ bool RunFunction(asIScriptModule* module, const char* declaration)
                 Execute(context, "Script::RunFunction") == asEXECUTION_FINISHED;
     context->Release();
     return done;
-}
-
-int Execute(asIScriptContext* context, const char* caller)
-{
-    asIScriptFunction* entry = context->GetFunction();
-    if (runningCalls == 0)
-        deadline = Clock::now() + std::chrono::milliseconds(CallTimeLimitMs);
-    CallWatch watch;
-    context->SetLineCallback(asFUNCTION(LineCallback), &watch, asCALL_CDECL);
-    ++runningCalls;
-    int result = context->Execute();
-    --runningCalls;
-    context->ClearLineCallback();
-    if (result == asEXECUTION_EXCEPTION) {
-        WriteLogF(caller, " - Script exception<%s>, function<%s>, line<%d>.\n",
-                  context->GetExceptionString(),
-                  context->GetExceptionFunction()->GetDeclaration(),
-                  context->GetExceptionLineNumber());
-    } else if (result == asEXECUTION_ABORTED && watch.timedOut) {
-        // Declarations come back in one buffer of the script library: copy before the next.
-        const std::string entryName = Declaration(entry);
-        WriteLogF(caller,
-                  " - Script call aborted, time limit<%u ms>, module<%s>, function<%s>, "
-                  "running<%s>, line<%d>.\n",
-                  CallTimeLimitMs, ModuleName(entry), entryName.c_str(),
-                  Declaration(context->GetFunction()).c_str(), context->GetLineNumber());
-    }
-    return result;
 }
 
 void RaiseError(const char* engineFunctionName, const std::string& message)

@@ -13,6 +13,7 @@
 //   Script::RunFunction            runs a function of a module by declaration; false on failure
 //   Script::Execute                runs a prepared context under the limits below and logs an
 //                                  exception or an abort under the caller's name; its status
+//                                  (engine/script_limits.cpp)
 //   CallTimeLimitMs                a call still running after this long is aborted (a call made
 //                                  from inside a running call shares the outer call's time)
 //   CallStackLimit, DataStackLimit deeper script recursion ends with the exception

@@ -83,13 +83,16 @@ void start() {
     string[] keyValues = {"Language", "engl"};
     SetUserConfig(keyValues);
 }
-void later() { version += "!"; }
+void later() {
+    string@ v = CustomCall("Version");
+    version += "!" + v.length();
+}
 )");
     ASSERT_NE(module, nullptr) << Log();
     // The handle CustomCall gave stays the script's after the call that made it.
     ASSERT_NE(Global<ScriptString*>(module, "version"), nullptr);
     ASSERT_TRUE(Script::RunFunction(module, "void later()"));
-    EXPECT_EQ(Global<ScriptString*>(module, "version")->Text(), "0438!");
+    EXPECT_EQ(Global<ScriptString*>(module, "version")->Text(), "0438!4");
     EXPECT_EQ(Text(module, "language"), "russ");
     // No map and no font: every output is written, with the failure's values.
     EXPECT_FALSE(Global<bool>(module, "hexFound"));
@@ -235,6 +238,43 @@ TEST_F(GameScripts, EndlessReservedFunctionIsAborted)
     EXPECT_NE(Log().find("Script::CallReserved - Script call aborted, time limit<5000 ms>, "
                          "module<client>, function<void mouse_move(int, int)>"),
               std::string::npos);
+}
+
+asIScriptModule* callingBackModule = nullptr;
+
+// A client function that calls into the scripts twice, as the mouse handling does.
+void CallBackTwice()
+{
+    Script::CallReserved(callingBackModule, "void spin()", {});
+    Script::CallReserved(callingBackModule, "void second()", {});
+}
+
+// The calls a client function makes into the scripts share the time of the call it runs in:
+// once it is up, the call in progress is aborted, the next is not run, and the outer call ends.
+TEST_F(GameScripts, CallsFromInsideACallShareItsTime)
+{
+    ASSERT_NE(Load("void start() {}\n"), nullptr) << Log();
+    ASSERT_TRUE(Script::RegisterGlobal("void CallBackTwice()", &CallBackTwice));
+    callingBackModule = Script::BuildModule("calling", R"(
+void spin() { for (;;) {} }
+void second() { Log("second"); }
+void outer() { CallBackTwice(); Log("after"); }
+)");
+    ASSERT_NE(callingBackModule, nullptr) << Log();
+    EXPECT_FALSE(Script::RunFunction(callingBackModule, "void outer()"));
+    std::string log = Log();
+    EXPECT_NE(log.find("Script::CallReserved - Script call aborted, time limit<5000 ms>, "
+                       "module<calling>, function<void spin()>"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Script::CallReserved - Script call not run, time limit<5000 ms> passed, "
+                       "module<calling>, function<void second()>.\n"),
+              std::string::npos);
+    EXPECT_NE(log.find("Script::RunFunction - Script call aborted, time limit<5000 ms>, "
+                       "module<calling>, function<void outer()>"),
+              std::string::npos);
+    EXPECT_EQ(log.find("Script: second"), std::string::npos);
+    EXPECT_EQ(log.find("Script: after"), std::string::npos);
 }
 
 // Recursion within the documented 10000 calls runs; past them the script engine stops the
