@@ -3,6 +3,7 @@
 #include "command_line.h"
 #include "critter.h"
 #include "drossmoor/info_panel.h"
+#include "drossmoor/script_options.h"
 #include "drossmoor/view_geometry.h"
 #include "file_manager.h"
 #include "frame_limiter.h"
@@ -104,36 +105,11 @@ bool DAClient::ReloadScripts()
         {"void FlushScreen(uint fromColor, uint toColor, uint timeMs)",
          reinterpret_cast<void (*)()>(&SScriptFunc::Global_FlushScreen)},
     };
-    struct Property {
-        const char* declaration;
-        void* pointer;
-    };
-    const Property properties[] = {
-        {"float __SpritesZoom", &GameOpt.SpritesZoom},
-        {"float __SpritesZoomMin", &GameOpt.SpritesZoomMin},
-        {"float __SpritesZoomMax", &GameOpt.SpritesZoomMax},
-        {"bool __ScrollCheck", &GameOpt.ScrollCheck},
-        {"bool __MapHexagonal", &GameOpt.MapHexagonal},
-        {"int __MapHexWidth", &GameOpt.MapHexWidth},
-        {"int __MapHexHeight", &GameOpt.MapHexHeight},
-        {"int __MapHexLineHeight", &GameOpt.MapHexLineHeight},
-        {"int __ScreenWidth", &GameOpt.ScreenWidth},
-        {"int __ScreenHeight", &GameOpt.ScreenHeight},
-        {"int __MouseX", &GameOpt.MouseX},
-        {"int __MouseY", &GameOpt.MouseY},
-        {"bool __HideCursor", &GameOpt.HideCursor},
-        {"bool __NoobCursor", &GameOpt.NoobCursor},
-        {"bool __DisableKeyboardEvents", &GameOpt.DisableKeyboardEvents},
-        {"bool __DisableMouseEvents", &GameOpt.DisableMouseEvents},
-        {"bool __DisableLMenu", &GameOpt.DisableLMenu},
-    };
     int errors = 0;
     for (const ScriptBinding& binding : bindings)
         if (!Script::RegisterGlobalFunction(binding.declaration, binding.function))
             ++errors;
-    for (const Property& property : properties)
-        if (!Script::RegisterGlobalProperty(property.declaration, property.pointer))
-            ++errors;
+    errors += RegisterScriptOptions();
     errors += RegisterMapScripts();
     if (errors) {
         WriteLog("Bind fail, errors<%d>.\n", errors);
