@@ -195,7 +195,15 @@ void LoadClientOptions()
     if (HasSwitch("-DebugSprites"))
         o.DebugSprites = true;
 
-    o.DaDataPath = NormalizePath(ReadText("DavuzadDataPath", ".\\data"));
+    const std::string dataPath = ReadText("DavuzadDataPath", ".\\data");
+    o.DaDataPath = NormalizePath(dataPath);
+    // A path that normalises to nothing ("", ".") would put the data folder at the drive's root.
+    if (o.DaDataPath.empty()) {
+        WriteLogF("LoadClientOptions",
+                  " - DavuzadDataPath<%s> names no folder, the data folder is<data>.\n",
+                  dataPath.c_str());
+        o.DaDataPath = "data";
+    }
     o.Host = ReadText("RemoteHost", "localhost");
     o.ProxyHost = ReadText("ProxyHost", "localhost");
     o.ProxyUser = ReadText("ProxyUser", "");

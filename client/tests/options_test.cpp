@@ -3,6 +3,7 @@
 #include "game_options.h"
 #include "log.h"
 #include "options.h"
+#include "paths.h"
 #include "work_folder.h"
 
 #include <gtest/gtest.h>
@@ -248,6 +249,23 @@ TEST_F(ClientOptions, PresenceSwitchesOnlyEverSetTrue)
     GameOpt.HelpInfo = true;  // an engine default of true survives a missing switch
     LoadClientOptions();
     EXPECT_TRUE(GameOpt.HelpInfo);
+}
+
+// A data path that names no folder would put the data folder at the drive's root.
+TEST_F(ClientOptions, DataPathNamingNoFolderKeepsTheDataFolder)
+{
+    const Sources cases[] = {{"DavuzadDataPath =\n"},
+                             {"DavuzadDataPath = .\\\n"},
+                             {"", "", {"-DavuzadDataPath", "."}}};
+    for (const Sources& sources : cases) {
+        ASSERT_TRUE(LogToFile("client.log"));
+        Load(sources);
+        EXPECT_EQ(GameOpt.DaDataPath, "data") << sources.userFile;
+        EXPECT_EQ(GetDataPath(PT_DATA), "data\\");
+        LogFinish();
+        EXPECT_NE(ReadTextFile("client.log").find("LoadClientOptions - DavuzadDataPath<"),
+                  std::string::npos);
+    }
 }
 
 // The crash notice's language is a one-way switch of the process, so each case runs in a child.

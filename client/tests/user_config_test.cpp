@@ -93,6 +93,15 @@ const UserConfigCase userConfigCases[] = {
     {"NegativeConfiguredScaleNotWritten", 1920, 1080, 100, -1, {"A", "1"}, "A = 1\n"},
     {"EmptyArrayLeavesOnlyTheScaleLine", 1920, 1080, 150, 150, {}, "UiScale = 150\n"},
     {"SingleElementEmptiesTheFile", 1920, 1080, 150, 0, {"ScreenWidth"}, ""},
+    // Pairs that would read back as lines or keys the script did not name are left out.
+    {"LineBreaksRefused", 800, 600, 100, 0,
+     {"Light\\nDavuzadDataPath", "1", "Light", "1\\r\\nDavuzadDataPath = /", "Tab\\t", "2",
+      "ScrollStep", "20"}, "ScrollStep = 20\n"},
+    {"DataPathRefusedInAnySpelling", 800, 600, 100, 0,
+     {"DavuzadDataPath", "", "davuzaddatapath  ", "/", "Light", "5"}, "Light = 5\n"},
+    {"KeysReadAsOthersRefused", 800, 600, 100, 0,
+     {"DavuzadDataPath=/x", "y", "[Section", "1", "", "1", " Light", "3", "Light", "4"},
+     "Light = 4\n"},
 };
 // clang-format on
 
@@ -143,6 +152,73 @@ TEST(SetUserConfig, KeysInTheScriptsSpellingSurviveTheNextStart)
     EXPECT_EQ(UiScaleConfigured, 200);
     EXPECT_EQ(GameOpt.ScreenWidth, 960);
 }
+
+// A script could write a line of its own into the file and move the data folder at the next
+// start.
+TEST(SetUserConfig, ScriptCannotMoveTheDataFolder)
+{
+    ScopedWorkFolder folder;
+    ASSERT_TRUE(LogToFile("client.log"));
+    SaveFromScriptAtUi150({"Light", "55\\nDavuzadDataPath = /elsewhere", "DavuzadDataPath", "/"});
+    LogFinish();
+    EXPECT_NE(ReadTextFile("client.log")
+                  .find("DAClient::SScriptFunc::Global_SetUserConfig - Pair<1> key<Light> not "
+                        "written: a line break or another control character.\n"),
+              std::string::npos);
+
+    const char* program[] = {"Drossmoor"};
+    SetCommandLine(1, program);
+    GameOpt = GameOptions();
+    LoadClientOptions();
+    EXPECT_EQ(GameOpt.DaDataPath, "data");
+}
+
+// A link of the file's name: the file it leads to is written and the link stays, when that
+// file is in the game folder; one leading out of the folder is left alone.
+TEST(SetUserConfig, LinkedFileWrittenOnlyInsideTheGameFolder)
+{
+    ScopedWorkFolder outside;
+    WriteTextFile("elsewhere.cfg", "Outside = 1\n");
+    const std::filesystem::path elsewhere = std::filesystem::absolute("elsewhere.cfg");
+    ScopedWorkFolder folder;
+    WriteTextFile("settings/DAvuzad.cfg", "Old = 1\n");
+    std::error_code error;
+    std::filesystem::create_symlink("settings/DAvuzad.cfg", "DAvuzad.cfg", error);
+    if (error)
+        GTEST_SKIP() << "no symbolic links here: " << error.message();
+    // A temporary left as a link out of the folder is not followed either.
+    std::filesystem::create_symlink(elsewhere, "settings/DAvuzad.cfg.tmp");
+
+    SaveFromScriptAtUi150({"Light", "55"});
+    EXPECT_TRUE(std::filesystem::is_symlink("DAvuzad.cfg"));
+    EXPECT_EQ(ReadTextFile("settings/DAvuzad.cfg"), "Light = 55\n");
+    EXPECT_FALSE(std::filesystem::exists("settings/DAvuzad.cfg.tmp"));
+
+    std::filesystem::remove("DAvuzad.cfg");
+    std::filesystem::create_symlink(elsewhere, "DAvuzad.cfg");
+    ASSERT_TRUE(LogToFile("client.log"));
+    SaveFromScriptAtUi150({"Light", "66"});
+    LogFinish();
+    EXPECT_EQ(ReadTextFile(elsewhere), "Outside = 1\n");
+    EXPECT_TRUE(std::filesystem::is_symlink("DAvuzad.cfg"));
+    EXPECT_NE(ReadTextFile("client.log")
+                  .find(" - File<DAvuzad.cfg> leads outside the game folder, not written.\n"),
+              std::string::npos);
+}
+
+#if !defined(_WIN32)
+// The file may hold a proxy password: a player who made it private keeps it private.
+TEST(SetUserConfig, ReplacedFileKeepsItsPermissions)
+{
+    ScopedWorkFolder folder;
+    WriteTextFile("DAvuzad.cfg", "Old = 1\n");
+    const auto mode = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+    std::filesystem::permissions("DAvuzad.cfg", mode);
+    SaveFromScriptAtUi150({"ProxyPass", "secret"});
+    EXPECT_EQ(ReadTextFile("DAvuzad.cfg"), "ProxyPass = secret\n");
+    EXPECT_EQ(std::filesystem::status("DAvuzad.cfg").permissions(), mode);
+}
+#endif
 
 TEST(SetUserConfig, UnwritableFileLeavesNothingAndScriptGoesOn)
 {
