@@ -4,6 +4,7 @@
 #include "options.h"
 #include "log.h"
 #include "script.h"
+#include "script_string.h"
 
 #include <angelscript.h>
 
@@ -26,6 +27,7 @@ Type TypeOf(const int*) { return Type::Int; }
 Type TypeOf(const uint32_t*) { return Type::Uint; }
 Type TypeOf(const uint8_t*) { return Type::Uint8; }
 Type TypeOf(const float*) { return Type::Float; }
+Type TypeOf(const std::string*) { return Type::String; }
 
 template <typename T>
 ScriptOption Writable(const char* name, T& field, double low = kAnyLow, double high = kAnyHigh)
@@ -39,6 +41,11 @@ ScriptOption ReadOnly(const char* name, T& field)
     return {name, TypeOf(&field), &field, Access::ReadOnly, kAnyLow, kAnyHigh};
 }
 
+ScriptOption WriteOnly(const char* name, std::string& field)
+{
+    return {name, Type::String, &field, Access::WriteOnly, kAnyLow, kAnyHigh};
+}
+
 const char* TypeName(Type type)
 {
     switch (type) {
@@ -47,6 +54,7 @@ const char* TypeName(Type type)
     case Type::Uint: return "uint";
     case Type::Uint8: return "uint8";
     case Type::Float: return "float";
+    case Type::String: return "string";
     }
     return "";
 }
@@ -96,6 +104,10 @@ void GetOption(asIScriptGeneric* generic)
     case Type::Uint: generic->SetReturnDWord(FieldOf<uint32_t>(option)); break;
     case Type::Uint8: generic->SetReturnByte(FieldOf<uint8_t>(option)); break;
     case Type::Float: generic->SetReturnFloat(FieldOf<float>(option)); break;
+    // The new string's one reference goes to the script.
+    case Type::String:
+        generic->SetReturnAddress(ScriptString::Create(FieldOf<std::string>(option)));
+        break;
     }
 }
 
@@ -108,6 +120,9 @@ void SetOption(asIScriptGeneric* generic)
     case Type::Uint: Store(option, static_cast<uint32_t>(generic->GetArgDWord(0))); break;
     case Type::Uint8: Store(option, static_cast<uint8_t>(generic->GetArgByte(0))); break;
     case Type::Float: Store(option, generic->GetArgFloat(0)); break;
+    case Type::String:
+        FieldOf<std::string>(option) = static_cast<ScriptString*>(generic->GetArgAddress(0))->Text();
+        break;
     }
 }
 
@@ -172,6 +187,16 @@ const std::vector<ScriptOption>& ScriptOptions()
         ReadOnly("DebugInfo", o.DebugInfo),
         ReadOnly("DebugNet", o.DebugNet),
         ReadOnly("DebugSprites", o.DebugSprites),
+        // Scripts may not move the data folder: its place is the player's.
+        ReadOnly("DaDataPath", o.DaDataPath),
+        Writable("Host", o.Host),
+        Writable("ProxyHost", o.ProxyHost),
+        Writable("ProxyUser", o.ProxyUser),
+        // The player's proxy password: a script may set it, none may read it back.
+        WriteOnly("ProxyPass", o.ProxyPass),
+        Writable("Name", o.Name),
+        Writable("KeyboardRemap", o.KeyboardRemap),
+        Writable("Language", o.Language),
 
         Writable("Ping", o.Ping),
         Writable("FPS", o.FPS),
@@ -230,6 +255,7 @@ std::string ScriptOptionValueText(const ScriptOption& option)
     case Type::Uint: return std::to_string(FieldOf<uint32_t>(option));
     case Type::Uint8: return std::to_string(FieldOf<uint8_t>(option));
     case Type::Float: return NumberText(FieldOf<float>(option), Type::Float);
+    case Type::String: return "\"" + FieldOf<std::string>(option) + "\"";
     }
     return "";
 }
@@ -245,21 +271,25 @@ int RegisterScriptOptions()
 {
     int errors = 0;
     for (const ScriptOption& option : ScriptOptions()) {
+        const bool text = option.Type == Type::String;
         const std::string type = TypeName(option.Type);
         const std::string name = std::string("__") + option.Name;
         // Plain variables where any value is safe: scripts may then also use ++ and references.
-        if (option.Access == Access::ReadOnly ||
-            (!option.IsRanged() && option.Access == Access::ReadWrite)) {
+        if (!text && (option.Access == Access::ReadOnly ||
+                      (!option.IsRanged() && option.Access == Access::ReadWrite))) {
             if (!Script::RegisterGlobalProperty(ScriptOptionDeclaration(option).c_str(),
                                                 option.Field))
                 ++errors;
             continue;
         }
         if (option.Access != Access::WriteOnly &&
-            !RegisterAccessor(type + " get_" + name + "() property", GetOption, option))
+            !RegisterAccessor((text ? "const string@" : type) + " get_" + name + "() property",
+                              GetOption, option))
             ++errors;
-        if (!RegisterAccessor("void set_" + name + "(" + type + " value) property", SetOption,
-                              option))
+        if (option.Access != Access::ReadOnly &&
+            !RegisterAccessor("void set_" + name + "(" + (text ? "string&" : type) +
+                                  " value) property",
+                              SetOption, option))
             ++errors;
     }
     return errors;

@@ -6,7 +6,8 @@
 // Glossary
 //   ScriptOptionType      the script type, taken from the field's C++ type
 //   ScriptOptionAccess    ReadWrite; ReadOnly (only the options reader sets it: registered
-//                         `const`, a write does not compile); WriteOnly (a write accessor alone)
+//                         `const`, or a read accessor alone; a write does not compile);
+//                         WriteOnly (a write accessor alone: a secret scripts may set, not read)
 //   ScriptOption          one row; `Low` > `High` when any value of the type is taken
 //   ScriptOptions         the whole table, in the order the documentation lists it
 //   RegisterScriptOptions registers every row with the script engine; returns the failures
@@ -15,13 +16,14 @@
 //
 // A write outside the range is refused: the option keeps its value and the refusal is logged as
 // a script error with the script's place. Options with a range are therefore accessors, which
-// AngelScript does not let `++` or `--` reach; `+= 1` works.
+// AngelScript does not let `++` or `--` reach; `+= 1` works. Text options are accessors too: the
+// engine keeps std::string, scripts a `string` of their own (engine/script_string.h).
 #pragma once
 
 #include <string>
 #include <vector>
 
-enum class ScriptOptionType { Bool, Int, Uint, Uint8, Float };
+enum class ScriptOptionType { Bool, Int, Uint, Uint8, Float, String };
 enum class ScriptOptionAccess { ReadWrite, ReadOnly, WriteOnly };
 
 struct ScriptOption {

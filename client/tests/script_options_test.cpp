@@ -11,6 +11,7 @@
 #include "game_options.h"
 #include "log.h"
 #include "map_file.h"
+#include "paths.h"
 #include "script.h"
 #include "work_folder.h"
 
@@ -46,8 +47,9 @@ protected:
     // Runs `body` as the game folder's start function; false when the script does not build.
     bool RunStart(const std::string& body)
     {
-        WriteTextFile("data/scripts/client.lst", "options.fos\n");
-        WriteTextFile("data/scripts/options.fos", "void start()\n{\n" + body + "}\n");
+        const std::string scripts = ToHostPath(GameOpt.DaDataPath) + "/scripts/";
+        WriteTextFile(scripts + "client.lst", "options.fos\n");
+        WriteTextFile(scripts + "options.fos", "void start()\n{\n" + body + "}\n");
         return client.ReloadScripts();
     }
     std::string Log()
@@ -105,6 +107,13 @@ const Given givenValues[] = {
     {"DebugInfo", "", "true"},
     {"DebugNet", "", "true"},
     {"DebugSprites", "", "true"},
+    {"DaDataPath", "DavuzadDataPath = mods/../data2", "data2"},
+    {"Host", "RemoteHost = server.local", "server.local"},
+    {"ProxyHost", "ProxyHost = proxy.local", "proxy.local"},
+    {"ProxyUser", "ProxyUser = wanderer", "wanderer"},
+    {"Name", "UserName = Wanderer", "Wanderer"},
+    {"KeyboardRemap", "KeyboardRemap = 30 44", "30 44"},
+    {"Language", "", "engl"},
 };
 
 // The options the client does not read, set by the engine or the game; each a value other
@@ -162,7 +171,7 @@ TEST_F(ScriptOptionsTest, EveryGlobalReadsWhatTheSettingsGaveIt)
     for (const Given& g : givenValues)
         config += std::string(g.configLine) + "\n";
     LoadOptions(config, {"-FixedFPS", "-25", "-UiScale", "150", "-HelpInfo", "-DebugInfo",
-                         "-DebugNet", "-DebugSprites"});
+                         "-DebugNet", "-DebugSprites", "Language", "engl"});
     for (const Set& v : setValues)
         v.set();
     std::string body;
@@ -193,19 +202,28 @@ TEST_F(ScriptOptionsTest, WriteToAReadOnlyGlobalDoesNotCompile)
     // Only the options reader sets these.
     for (const char* readOnly : {"ScreenWidth", "ScreenHeight", "UiScale", "UiScaleConfigured",
                                  "DrossmoorGraphics", "HelpInfo", "DebugInfo", "DebugNet",
-                                 "DebugSprites"}) {
+                                 "DebugSprites", "DaDataPath"}) {
         const std::string name = std::string("__") + readOnly;
         EXPECT_FALSE(RunStart("    " + name + " = " + name + ";\n")) << name;
-        EXPECT_NE(Log().find("Reference is read-only"), std::string::npos) << name;
+        EXPECT_NE(Log().find("Script error: options.fos (3, "), std::string::npos) << name;
         ASSERT_TRUE(LogToFile("client.log"));
     }
+}
+
+TEST_F(ScriptOptionsTest, ProxyPasswordIsSetButNeverRead)
+{
+    ASSERT_TRUE(RunStart("    __ProxyPass = \"secret\";\n"));
+    EXPECT_EQ(GameOpt.ProxyPass, "secret");
+    EXPECT_FALSE(RunStart("    Log(__ProxyPass);\n"));
 }
 
 TEST_F(ScriptOptionsTest, WritesWithinRangeReachTheEngine)
 {
     ASSERT_TRUE(RunStart("    __FixedFPS = -30;\n    __MapHexWidth = 48;\n"
                          "    __SpritesZoom += 0.5;\n    __ShowRoof = false;\n"
-                         "    __AlwaysRunMoveDist++;\n"));
+                         "    __AlwaysRunMoveDist++;\n    __Host = \"server\";\n"
+                         "    __Host += \".local\";\n"));
+    EXPECT_EQ(GameOpt.Host, "server.local");
     EXPECT_NE(InfoPanelText(0, 0).find("FPS: 0 (limit 30, sleep)"), std::string::npos);
     EXPECT_EQ(GameOpt.MapHexWidth, 48);
     EXPECT_FLOAT_EQ(GameOpt.SpritesZoom, 1.5f);
@@ -312,7 +330,9 @@ TEST_F(ScriptOptionsTest, DocumentationListsEveryGlobalWithRangeAndDefault)
     LoadOptions("", {});
     std::vector<DocRow> expected;
     for (const ScriptOption& option : ScriptOptions()) {
-        const char* writes = option.Access == ScriptOptionAccess::ReadOnly ? "read only" : "";
+        const char* writes = option.Access == ScriptOptionAccess::ReadOnly    ? "read only"
+                             : option.Access == ScriptOptionAccess::WriteOnly ? "write only"
+                                                                              : "";
         expected.push_back({"`" + ScriptOptionDeclaration(option) + "`",
                             *writes ? writes : ScriptOptionRangeText(option),
                             ScriptOptionValueText(option)});
