@@ -40,7 +40,8 @@ bool Init()
     }
     registrationErrors = 0;
     engine->SetMessageCallback(asFUNCTION(MessageCallback), nullptr, asCALL_CDECL);
-    // The scripts' declarations pass `int&` and `string&` as plain references.
+    // The client's and the plug-ins' functions take `int&` and `string&` as plain references,
+    // as their declarations say; compiling switches it off (BuildModule).
     engine->SetEngineProperty(asEP_ALLOW_UNSAFE_REFERENCES, true);
     engine->SetEngineProperty(asEP_MAX_CALL_STACK_SIZE, CallStackLimit);
     engine->SetEngineProperty(asEP_MAX_STACK_SIZE, DataStackLimit);
@@ -107,7 +108,14 @@ asIScriptModule* BuildModule(const char* name, const std::vector<Section>& secti
             return nullptr;
         }
     }
-    if (module->Build() < 0) {
+    // A script's own functions take references only where the script engine keeps the object
+    // alive for the call (strings, arrays and other counted objects, `&in`, `&out`): a plain
+    // `int&` of a script function could outlive the array element or string it points into.
+    // Calls into the functions registered above compile as declared.
+    engine->SetEngineProperty(asEP_ALLOW_UNSAFE_REFERENCES, false);
+    const int built = module->Build();
+    engine->SetEngineProperty(asEP_ALLOW_UNSAFE_REFERENCES, true);
+    if (built < 0) {
         WriteLogF("Script::BuildModule", " - Build of module<%s> fail.\n", name);
         module->Discard();
         return nullptr;

@@ -109,6 +109,23 @@ void later() {
     EXPECT_EQ(ReadTextFile("DAvuzad.cfg"), "Language = engl\n");
 }
 
+// The client's functions take `int&` as declared; a script's own function may take a plain
+// reference only to a counted object, which the script engine keeps alive for the call.
+TEST_F(GameScripts, ScriptsOwnFunctionsTakePlainReferencesOnlyToCountedObjects)
+{
+    EXPECT_EQ(Load("void set(int& x) { x = 1; }\n"), nullptr);
+    EXPECT_NE(Log().find("Only object types that support object handles can use &inout"),
+              std::string::npos);
+    ASSERT_TRUE(LogToFile("client.log"));
+    asIScriptModule* module = Load(R"(
+string kept;
+void append(string& text, string[]& list) { list.resize(0); text += "b"; kept = text; }
+void start() { string[] list = {"a"}; append(list[0], list); }
+)");
+    ASSERT_NE(module, nullptr) << Log();
+    EXPECT_EQ(Text(module, "kept"), "ab");
+}
+
 struct StringCase {
     const char* name;
     const char* body;  // sets the script's global `result`
