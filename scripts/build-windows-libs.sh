@@ -3,9 +3,8 @@
 # at the versions the native build links, as static archives into PREFIX:
 #   scripts/build-windows-libs.sh PREFIX
 # Each library is built once per source version and recipe; a stamp in PREFIX/stamps records
-# it, so a second run only checks the stamps. zlib is Debian's libz-mingw-w64-dev; stb_image
-# is used header-only from libstb-dev. Only the libraries themselves are built: no programs,
-# tests, samples or documents.
+# it, so a second run only checks the stamps. zlib is Debian's libz-mingw-w64-dev. Only the
+# libraries themselves are built: no programs, tests, samples or documents.
 set -Eeuo pipefail
 
 prefix=${1:?usage: build-windows-libs.sh PREFIX}
@@ -94,10 +93,17 @@ build_libzip() {
     -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF
 }
 
+build_spng() {
+  # The whole library is one file, built as Debian builds it: without its own SIMD paths. gcc's
+  # intrinsics headers, which it includes anyway, need -msse2 in a 32-bit build.
+  archive "$prefix/lib/libspng.a" -O2 -msse2 -DSPNG_STATIC -DSPNG_DISABLE_OPT -- "$1/spng/spng.c"
+  cp "$1/spng/spng.h" "$prefix/include/"
+}
+
 # recipe, and the binary package whose source (and version) the native build uses.
 # The first group builds side by side; SDL2_ttf needs SDL2 and FreeType installed.
 first_group=("sdl2 libsdl2-dev" "freetype libfreetype-dev" "glew libglew-dev"
-  "angelscript angelscript-dev" "libzip libzip-dev")
+  "angelscript angelscript-dev" "libzip libzip-dev" "spng libspng-dev")
 second_group=("sdl2_ttf libsdl2-ttf-dev")
 
 build_library() {  # build_library RECIPE PACKAGE, unless its stamp says it is built

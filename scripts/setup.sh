@@ -14,7 +14,7 @@ packages=(
   g++ pkg-config libsdl2-dev libsdl2-ttf-dev libglew-dev angelscript-dev
   libzip-dev zlib1g-dev fonts-dejavu-core libgl1-mesa-dri libglx-mesa0 imagemagick
   clang-format
-  dpkg-dev xz-utils libz-mingw-w64-dev libstb-dev
+  dpkg-dev xz-utils libz-mingw-w64-dev libstb-dev libspng-dev libpng-dev
 )
 
 sudo_cmd=()

@@ -1,4 +1,5 @@
-// The engine's image decoders: PNG and TGA files to pixels packed 0xAARRGGBB, rows top first.
+// The engine's image decoders: PNG (through libspng) and TGA files to pixels packed 0xAARRGGBB,
+// rows top first. A refusal always leaves a reason in ImageDecodeFailure.
 //
 // Glossary
 //   ImageDecoder   the decoders' shared shape: the file's bytes and their count in; the pixel

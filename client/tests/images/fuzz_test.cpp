@@ -119,8 +119,14 @@ TEST(Fuzz, DecodersSurviveEveryTruncationAndMutatedFiles)
     std::vector<uint32_t> pixels = PlacePixels(7, 5, 0x40);
     const Bytes png = EncodePng(7, 5, pixels);
     const Bytes tga = EncodeTga(7, 5, pixels);
+    // Run-length packets over a 16-bit colour map, and 16-bit pixels with an attribute bit.
+    TgaFile mapped = {
+        9, 8, 0x21, 4, 3, {0x83, 1, 0x02, 0, 1, 0, 0x84, 1}, 16, 0, {0, 0x7C, 0xE0, 0x83}};
+    TgaFile sixteen = {10, 16, 0x01, 3, 2, {0x82, 0xE0, 0x03, 0x02, 0x00, 0xFC, 0x1F, 0x80, 1, 2}};
     std::mt19937 random(7);
-    for (const auto& [decoder, seed] : {std::pair{DecodePng, png}, std::pair{DecodeTga, tga}}) {
+    for (const auto& [decoder, seed] :
+         {std::pair{DecodePng, png}, std::pair{DecodeTga, tga},
+          std::pair{DecodeTga, MakeTga(mapped)}, std::pair{DecodeTga, MakeTga(sixteen)}}) {
         auto check = [&, decoder = decoder](const Bytes& file) {
             uint32_t bytes = 0, w = 0, h = 0;
             ImagePixels out = decoder(file.data(), static_cast<uint32_t>(file.size()), bytes, w, h);
@@ -129,6 +135,9 @@ TEST(Fuzz, DecodersSurviveEveryTruncationAndMutatedFiles)
             else
                 ASSERT_EQ(bytes, 0u);
         };
+        uint32_t bytes = 0, w = 0, h = 0;
+        ASSERT_TRUE(decoder(seed.data(), static_cast<uint32_t>(seed.size()), bytes, w, h))
+            << ImageDecodeFailure();
         for (size_t cut = 0; cut < seed.size(); cut++)
             check(Bytes(seed.begin(), seed.begin() + cut));
         for (int i = 0; i < kIterations / 4; i++)

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include <zlib.h>
+
 #include "image_fixtures.h"
 #include "images/dafrm_reader.h"
 #include "images/frame_set.h"
@@ -62,12 +64,16 @@ TEST(ImageDecoders, BadFilesGiveNoneWithAReason)
     // IHDR's width is the first field of the first chunk, at byte 16.
     Bytes hugePng = png;
     PutBe32(hugePng, 16, 0x40000000);
+    SetPngCrcs(hugePng);
     Bytes widePng = png;
     PutBe32(widePng, 16, kMaxImageSide + 1);
+    SetPngCrcs(widePng);
     // TGA keeps width and height little-endian at bytes 12 and 14.
     Bytes hugeTga = tga;
     hugeTga[12] = hugeTga[13] = hugeTga[14] = hugeTga[15] = 0xFF;
     Bytes truncatedTga(tga.begin(), tga.begin() + 30);
+    Bytes withBadCrc = png;
+    withBadCrc[PngChunks(png).at(0).CrcAt()] ^= 1;
     struct Case {
         const char* name;
         ImageDecoder decoder;
@@ -78,6 +84,7 @@ TEST(ImageDecoders, BadFilesGiveNoneWithAReason)
         {"truncated PNG", DecodePng, truncatedPng},
         {"PNG with a width that overflows", DecodePng, hugePng},
         {"PNG one pixel wider than allowed", DecodePng, widePng},
+        {"PNG with a bad CRC", DecodePng, withBadCrc},
         {"TGA given to the PNG decoder", DecodePng, tga},
         {"PNG given to the TGA decoder", DecodeTga, png},
         {"TGA of 65535 x 65535", DecodeTga, hugeTga},
@@ -88,6 +95,158 @@ TEST(ImageDecoders, BadFilesGiveNoneWithAReason)
         Decoded d = Decode(c.decoder, c.file);
         EXPECT_FALSE(d.pixels) << c.name;
         EXPECT_EQ(d.bytes + d.width + d.height, 0u) << c.name;
+        EXPECT_STRNE(ImageDecodeFailure(), "") << c.name;
+    }
+}
+
+TEST(ImageDecoders, PngSizeLimitIsCheckedBeforeThePixels)
+{
+    // A valid header of one pixel more than allowed each way, with the pixels of a small image.
+    for (size_t field : {16, 20}) {
+        Bytes png = EncodePng(3, 2, kSixPixels);
+        PutBe32(png, field, kMaxImageSide + 1);
+        SetPngCrcs(png);
+        EXPECT_FALSE(Decode(DecodePng, png).pixels);
+        EXPECT_STREQ(ImageDecodeFailure(), field == 16 ? "image width exceeds user limit"
+                                                       : "image height exceeds user limit");
+    }
+}
+
+TEST(ImageDecoders, PngTextThatInflatesPastItsBudgetIsRefused)
+{
+    auto withText = [](size_t textBytes) {
+        const std::string text(textBytes, 'a');
+        Bytes deflated(compressBound(text.size()));
+        uLongf size = deflated.size();
+        compress(deflated.data(), &size, reinterpret_cast<const Bytef*>(text.data()), text.size());
+        // Keyword, its terminator, compression method 0, the compressed text.
+        const std::string keyword("Comment\0\0", 9);
+        deflated.resize(size);
+        deflated.insert(deflated.begin(), keyword.begin(), keyword.end());
+        return InsertPngChunk(EncodePng(3, 2, kSixPixels), "zTXt", deflated);
+    };
+    Decoded small = Decode(DecodePng, withText(1000));
+    ASSERT_TRUE(small.pixels) << ImageDecodeFailure();
+    EXPECT_EQ(small.Vector(), kSixPixels);
+    // 8 MiB of text in a file of about 8 KiB.
+    const Bytes bomb = withText(size_t(8) << 20);
+    ASSERT_LT(bomb.size(), 20000u);
+    EXPECT_FALSE(Decode(DecodePng, bomb).pixels);
+    EXPECT_STRNE(ImageDecodeFailure(), "");
+}
+
+TEST(ImageDecoders, TgaKindsDecodeAsTheirHeaderDescribes)
+{
+    // Stored values: 16-bit pixels are little-endian A RRRRR GGGGG BBBBB, the rest blue first.
+    const Bytes sixteen = {0x00, 0xFC, 0xE0, 0x03, 0x1F, 0x80, 0x01, 0xC1};
+    const std::vector<uint32_t> sixteenWithAlpha = {0xFFFF0000, 0x0000FF00, 0xFF0000FF, 0xFF844208};
+    const std::vector<uint32_t> sixteenOpaque = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF844208};
+    const Bytes bgr = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    const uint32_t b0 = 0xFF030201, b1 = 0xFF060504, b2 = 0xFF090807, b3 = 0xFF0C0B0A;
+    const Bytes bgra = {1, 2, 3, 0x80, 4, 5, 6, 0xFF, 7, 8, 9, 0, 10, 11, 12, 0x10};
+    const uint32_t a0 = 0x80030201, a1 = 0xFF060504, a2 = 0x00090807, a3 = 0x100C0B0A;
+    struct Case {
+        const char* name;
+        TgaFile file;
+        std::vector<uint32_t> pixels;
+    };
+    const Case cases[] = {
+        {"16-bit with an attribute bit: the top bit is alpha",
+         {2, 16, 0x21, 2, 2, sixteen},
+         sixteenWithAlpha},
+        {"16-bit without attribute bits: opaque", {2, 16, 0x20, 2, 2, sixteen}, sixteenOpaque},
+        {"15-bit: opaque", {2, 15, 0x21, 2, 2, sixteen}, sixteenOpaque},
+        {"24-bit, bottom row first", {2, 24, 0x00, 2, 2, bgr}, {b2, b3, b0, b1}},
+        {"24-bit, right to left, with an image id",
+         {2, 24, 0x30, 2, 2, bgr, 0, 0, {}, {'i', 'd'}},
+         {b1, b0, b3, b2}},
+        {"32-bit with alpha", {2, 32, 0x28, 2, 2, bgra}, {a0, a1, a2, a3}},
+        {"32-bit counting no attribute bits keeps its alpha",
+         {2, 32, 0x20, 2, 2, bgra},
+         {a0, a1, a2, a3}},
+        {"run-length 32-bit, packets across rows",
+         {10, 32, 0x28, 3, 2, {0x83, 1, 2, 3, 0x80, 0x01, 4, 5, 6, 0xFF, 7, 8, 9, 0}},
+         {a0, a0, a0, a0, a1, a2}},
+        {"run-length packet past the last pixel, cut off",
+         {10, 24, 0x20, 2, 1, {0x82, 1, 2, 3}},
+         {b0, b0}},
+        {"run-length 16-bit with an attribute bit",
+         {10, 16, 0x21, 2, 2, {0x83, 0xE0, 0x03}},
+         {0x0000FF00, 0x0000FF00, 0x0000FF00, 0x0000FF00}},
+        {"grey", {3, 8, 0x20, 2, 1, {0x00, 0x80}}, {0xFF000000, 0xFF808080}},
+        {"grey with alpha", {3, 16, 0x28, 1, 1, {0x80, 0x40}}, {0x40808080}},
+        {"run-length grey",
+         {11, 8, 0x20, 3, 1, {0x82, 0x7F}},
+         {0xFF7F7F7F, 0xFF7F7F7F, 0xFF7F7F7F}},
+        {"colour-mapped, the map starting at entry 2",
+         {1, 8, 0x20, 2, 1, {3, 2}, 24, 2, {0x10, 0x20, 0x30, 0xFF, 0x00, 0x00}},
+         {0xFF0000FF, 0xFF302010}},
+        {"colour-mapped with 16-bit indices and 32-bit entries",
+         {1, 16, 0x28, 2, 1, {1, 0, 0, 0}, 32, 0, {1, 2, 3, 0x80, 4, 5, 6, 0xFF}},
+         {a1, a0}},
+        {"run-length colour-mapped, 16-bit entries with an attribute bit",
+         {9, 8, 0x21, 3, 1, {0x81, 0, 0x00, 1}, 16, 0, {0x00, 0x7C, 0xE0, 0x83}},
+         {0x00FF0000, 0x00FF0000, 0xFF00FF00}},
+        {"extension area: the alpha bits hold no alpha",
+         {2, 32, 0x28, 2, 2, bgra, 0, 0, {}, {}, 2},
+         {b0, b1, b2, b3}},
+        {"extension area: useful alpha",
+         {2, 32, 0x28, 2, 2, bgra, 0, 0, {}, {}, 3},
+         {a0, a1, a2, a3}},
+        {"extension area: premultiplied alpha",
+         {2, 32, 0x28, 1, 1, {0x40, 0x20, 0x10, 0x80}, 0, 0, {}, {}, 4},
+         {0x80204080}},
+    };
+    for (const Case& c : cases) {
+        Decoded d = Decode(DecodeTga, MakeTga(c.file));
+        ASSERT_TRUE(d.pixels) << c.name << ": " << ImageDecodeFailure();
+        EXPECT_EQ(d.width, c.file.width) << c.name;
+        EXPECT_EQ(d.height, c.file.height) << c.name;
+        EXPECT_EQ(d.Vector(), c.pixels) << c.name;
+    }
+}
+
+TEST(ImageDecoders, TgaFilesOutsideTheFormatAreRefusedWithAReason)
+{
+    const TgaFile mapped = {1, 8, 0x20, 2, 1, {3, 2}, 24, 2, {1, 2, 3, 4, 5, 6}};
+    auto with = [](TgaFile t, auto change) {
+        change(t);
+        return MakeTga(t);
+    };
+    Bytes mapTypeTwo = MakeTga(mapped);
+    mapTypeTwo[1] = 2;
+    Bytes mapLonger = MakeTga(mapped);
+    mapLonger[5] = 200;
+    struct Case {
+        const char* name;
+        Bytes file;
+    };
+    const Case cases[] = {
+        {"an index below the colour map", with(mapped,
+                                               [](TgaFile& t) {
+                                                   t.pixels = {1, 2};
+                                               })},
+        {"an index past the colour map", with(mapped,
+                                              [](TgaFile& t) {
+                                                  t.pixels = {4, 2};
+                                              })},
+        {"colour-mapped without a map", with(mapped, [](TgaFile& t) { t.map.clear(); })},
+        {"colour map of 8-bit entries", with(mapped, [](TgaFile& t) { t.mapEntryBits = 8; })},
+        {"colour map longer than the file", mapLonger},
+        {"colour map type 2", mapTypeTwo},
+        {"24-bit colour indices", with(mapped, [](TgaFile& t) { t.pixelBits = 24; })},
+        {"8-bit true colour", MakeTga({2, 8, 0x20, 1, 1, {0}})},
+        {"24-bit grey", MakeTga({3, 24, 0x20, 1, 1, {0, 0, 0}})},
+        {"no image data", MakeTga({0, 8, 0x20, 1, 1, {0}})},
+        {"an unknown image type", MakeTga({32, 8, 0x20, 1, 1, {0}})},
+        {"interleaved rows", MakeTga({2, 24, 0x60, 1, 1, {0, 0, 0}})},
+        {"width 0", MakeTga({2, 24, 0x20, 0, 1, {0, 0, 0}})},
+        {"run-length packet cut short", MakeTga({10, 24, 0x20, 2, 1, {0x01, 1, 2, 3, 4, 5}})},
+        {"run-length data ending between packets", MakeTga({10, 24, 0x20, 2, 1, {0x00, 1, 2, 3}})},
+    };
+    for (const Case& c : cases) {
+        Decoded d = Decode(DecodeTga, c.file);
+        EXPECT_FALSE(d.pixels) << c.name;
         EXPECT_STRNE(ImageDecodeFailure(), "") << c.name;
     }
 }

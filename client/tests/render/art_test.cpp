@@ -117,8 +117,11 @@ TEST_F(ArtTest, ScaledLookupCases)
     EXPECT_EQ(Frame0(only)->Width, 10);
 
     EXPECT_EQ(SprMngr.LoadSingleImage("broken.png", PT_ART_INTRFACE, DecodePng), nullptr);
-    EXPECT_NE(LogText().find("SpriteManager::LoadSingleImage - Can't decode file<broken@2x.png>"),
-              std::string::npos);
+    const std::string refusal =
+        "SpriteManager::LoadSingleImage - Can't decode file<broken@2x.png>, reason<";
+    const size_t at = LogText().find(refusal);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_NE(LogText().substr(at + refusal.size(), 1), ">") << "the refusal gives no reason";
 
     auto odd = SprMngr.LoadSingleImage("odd.png", PT_ART_INTRFACE, DecodePng);
     ASSERT_NE(Frame0(odd), nullptr);
