@@ -29,13 +29,19 @@ struct Watchdog {
     std::vector<asIScriptContext*> running;
     Clock::time_point deadline;
     bool timedOut = false;
+    // Waiting without a deadline: only then does a new call have to wake the thread. A wait
+    // for an earlier deadline ends before a later one and takes up the new one, so calls that
+    // follow each other (the frame's) cost no wake-up.
+    bool idle = false;
 
     void Watch()
     {
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
             if (running.empty() || timedOut) {
+                idle = true;
                 wake.wait(lock);
+                idle = false;
             } else if (Clock::now() < deadline) {
                 wake.wait_until(lock, deadline);
             } else {
@@ -81,11 +87,13 @@ int Execute(asIScriptContext* context, const char* caller)
     // Declarations come back in one buffer of the script library: copy each before the next.
     const std::string entry = Declaration(context->GetFunction());
     const char* module = ModuleName(context->GetFunction());
+    bool wake = false;
     {
         std::lock_guard<std::mutex> lock(watchdog.mutex);
         if (watchdog.running.empty()) {
             watchdog.deadline = Clock::now() + std::chrono::milliseconds(CallTimeLimitMs);
             watchdog.timedOut = false;
+            wake = watchdog.idle;
         } else if (watchdog.timedOut) {
             WriteLogF(caller,
                       " - Script call not run, time limit<%u ms> passed, module<%s>, "
@@ -95,7 +103,8 @@ int Execute(asIScriptContext* context, const char* caller)
         }
         watchdog.running.push_back(context);
     }
-    watchdog.wake.notify_one();
+    if (wake)
+        watchdog.wake.notify_one();
     int result = context->Execute();
     bool timedOut;
     {
