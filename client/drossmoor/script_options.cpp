@@ -41,11 +41,6 @@ ScriptOption ReadOnly(const char* name, T& field)
     return {name, TypeOf(&field), &field, Access::ReadOnly, kAnyLow, kAnyHigh};
 }
 
-ScriptOption WriteOnly(const char* name, std::string& field)
-{
-    return {name, Type::String, &field, Access::WriteOnly, kAnyLow, kAnyHigh};
-}
-
 const char* TypeName(Type type)
 {
     switch (type) {
@@ -192,8 +187,9 @@ const std::vector<ScriptOption>& ScriptOptions()
         Writable("Host", o.Host),
         Writable("ProxyHost", o.ProxyHost),
         Writable("ProxyUser", o.ProxyUser),
-        // The player's proxy password: a script may set it, none may read it back.
-        WriteOnly("ProxyPass", o.ProxyPass),
+        // The game's settings screen shows the player's proxy password and saves it with the
+        // other settings (SetUserConfig writes only what it is given), so scripts read it too.
+        Writable("ProxyPass", o.ProxyPass),
         Writable("Name", o.Name),
         Writable("KeyboardRemap", o.KeyboardRemap),
         Writable("Language", o.Language),
@@ -275,15 +271,13 @@ int RegisterScriptOptions()
         const std::string type = TypeName(option.Type);
         const std::string name = std::string("__") + option.Name;
         // Plain variables where any value is safe: scripts may then also use ++ and references.
-        if (!text && (option.Access == Access::ReadOnly ||
-                      (!option.IsRanged() && option.Access == Access::ReadWrite))) {
+        if (!text && (option.Access == Access::ReadOnly || !option.IsRanged())) {
             if (!Script::RegisterGlobalProperty(ScriptOptionDeclaration(option).c_str(),
                                                 option.Field))
                 ++errors;
             continue;
         }
-        if (option.Access != Access::WriteOnly &&
-            !RegisterAccessor((text ? "const string@" : type) + " get_" + name + "() property",
+        if (!RegisterAccessor((text ? "const string@" : type) + " get_" + name + "() property",
                               GetOption, option))
             ++errors;
         if (option.Access != Access::ReadOnly &&

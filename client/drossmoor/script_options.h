@@ -6,8 +6,7 @@
 // Glossary
 //   ScriptOptionType      the script type, taken from the field's C++ type
 //   ScriptOptionAccess    ReadWrite; ReadOnly (only the options reader sets it: registered
-//                         `const`, or a read accessor alone; a write does not compile);
-//                         WriteOnly (a write accessor alone: a secret scripts may set, not read)
+//                         `const`, or a read accessor alone; a write does not compile)
 //   ScriptOption          one row; `Low` > `High` when any value of the type is taken
 //   ScriptOptions         the whole table, in the order the documentation lists it
 //   RegisterScriptOptions registers every row with the script engine; returns the failures
@@ -24,7 +23,7 @@
 #include <vector>
 
 enum class ScriptOptionType { Bool, Int, Uint, Uint8, Float, String };
-enum class ScriptOptionAccess { ReadWrite, ReadOnly, WriteOnly };
+enum class ScriptOptionAccess { ReadWrite, ReadOnly };
 
 struct ScriptOption {
     const char* Name;

@@ -5,9 +5,10 @@
 //   GameOpt      the one instance (engine/game_options.cpp); single-threaded, written at start-up
 //
 // Field names are the names the engine's script interface registers with a "__" prefix
-// ("uint __TextDelay" is `TextDelay`). Sizes: `ScreenWidth`/`ScreenHeight` are interface pixels;
-// the real (window) size is the product's `RealScreenWidth`/`RealScreenHeight`
-// (drossmoor/options.h).
+// ("uint __TextDelay" is `TextDelay`); a new field needs its row in the table of
+// drossmoor/script_options.cpp, which registers and documents every one. Sizes:
+// `ScreenWidth`/`ScreenHeight` are interface pixels; the real (window) size is the product's
+// `RealScreenWidth`/`RealScreenHeight` (drossmoor/options.h).
 #pragma once
 
 #include <cstdint>

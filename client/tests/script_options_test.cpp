@@ -111,6 +111,7 @@ const Given givenValues[] = {
     {"Host", "RemoteHost = server.local", "server.local"},
     {"ProxyHost", "ProxyHost = proxy.local", "proxy.local"},
     {"ProxyUser", "ProxyUser = wanderer", "wanderer"},
+    {"ProxyPass", "ProxyPass = secret", "secret"},
     {"Name", "UserName = Wanderer", "Wanderer"},
     {"KeyboardRemap", "KeyboardRemap = 30 44", "30 44"},
     {"Language", "", "engl"},
@@ -176,8 +177,7 @@ TEST_F(ScriptOptionsTest, EveryGlobalReadsWhatTheSettingsGaveIt)
         v.set();
     std::string body;
     for (const ScriptOption& option : ScriptOptions())
-        if (option.Access != ScriptOptionAccess::WriteOnly)
-            body += "    Log(\"" + std::string(option.Name) + "=\" + __" + option.Name + ");\n";
+        body += "    Log(\"" + std::string(option.Name) + "=\" + __" + option.Name + ");\n";
     ASSERT_TRUE(RunStart(body));
     const std::string log = Log();
     std::map<std::string, std::string> expected;
@@ -186,8 +186,6 @@ TEST_F(ScriptOptionsTest, EveryGlobalReadsWhatTheSettingsGaveIt)
     for (const Set& v : setValues)
         expected[v.option] = v.scriptValue;
     for (const ScriptOption& option : ScriptOptions()) {
-        if (option.Access == ScriptOptionAccess::WriteOnly)
-            continue;
         ASSERT_TRUE(expected.count(option.Name)) << option.Name << " has no value to read";
         EXPECT_NE(log.find("Script: " + std::string(option.Name) + "=" + expected[option.Name] +
                            "\n"),
@@ -210,20 +208,16 @@ TEST_F(ScriptOptionsTest, WriteToAReadOnlyGlobalDoesNotCompile)
     }
 }
 
-TEST_F(ScriptOptionsTest, ProxyPasswordIsSetButNeverRead)
-{
-    ASSERT_TRUE(RunStart("    __ProxyPass = \"secret\";\n"));
-    EXPECT_EQ(GameOpt.ProxyPass, "secret");
-    EXPECT_FALSE(RunStart("    Log(__ProxyPass);\n"));
-}
+
 
 TEST_F(ScriptOptionsTest, WritesWithinRangeReachTheEngine)
 {
     ASSERT_TRUE(RunStart("    __FixedFPS = -30;\n    __MapHexWidth = 48;\n"
                          "    __SpritesZoom += 0.5;\n    __ShowRoof = false;\n"
                          "    __AlwaysRunMoveDist++;\n    __Host = \"server\";\n"
-                         "    __Host += \".local\";\n"));
+                         "    __Host += \".local\";\n    __ProxyPass = \"secret\";\n"));
     EXPECT_EQ(GameOpt.Host, "server.local");
+    EXPECT_EQ(GameOpt.ProxyPass, "secret");
     EXPECT_NE(InfoPanelText(0, 0).find("FPS: 0 (limit 30, sleep)"), std::string::npos);
     EXPECT_EQ(GameOpt.MapHexWidth, 48);
     EXPECT_FLOAT_EQ(GameOpt.SpritesZoom, 1.5f);
@@ -330,11 +324,9 @@ TEST_F(ScriptOptionsTest, DocumentationListsEveryGlobalWithRangeAndDefault)
     LoadOptions("", {});
     std::vector<DocRow> expected;
     for (const ScriptOption& option : ScriptOptions()) {
-        const char* writes = option.Access == ScriptOptionAccess::ReadOnly    ? "read only"
-                             : option.Access == ScriptOptionAccess::WriteOnly ? "write only"
-                                                                              : "";
+        const bool readOnly = option.Access == ScriptOptionAccess::ReadOnly;
         expected.push_back({"`" + ScriptOptionDeclaration(option) + "`",
-                            *writes ? writes : ScriptOptionRangeText(option),
+                            readOnly ? "read only" : ScriptOptionRangeText(option),
                             ScriptOptionValueText(option)});
     }
     EXPECT_EQ(Printed(DocumentedOptions()), Printed(expected));
