@@ -1,6 +1,5 @@
 #include "drossmoor/art_modes.h"
 
-#include <cstdio>
 #include <memory>
 
 #include "drossmoor/options.h"
@@ -90,10 +89,8 @@ bool FileManager::IsFileInPackNamed(const char* name, int pathType, const char* 
         return false;
     const std::string relative = NormalizePath(std::string(GetPathTypeFolder(pathType)) + name);
     const std::string full = NormalizePath(GetDataPath(pathType) + relative);
-    if (std::FILE* loose = std::fopen(ToHostPath(full).c_str(), "rb")) {
-        std::fclose(loose);
+    if (IsLooseFile(full))
         return false;
-    }
     const std::string* pack = FirstPackHolding(LowerAscii(relative));
     if (!pack)
         return false;

@@ -130,6 +130,9 @@ bool DAClient::LoadClientScripts()
     clientModule = nullptr;
     FileManager list;
     if (!list.LoadFile(kList, PT_SCRIPTS)) {
+        // A list that is there but refused (LoadFile logged why) names scripts we can't run.
+        if (!list.Missing())
+            return false;
         WriteLog("Client scripts list<%s> not found, no client scripts.\n", kList);
         return true;
     }
@@ -149,7 +152,8 @@ bool DAClient::LoadClientScripts()
             continue;
         FileManager file;
         if (!IsPlainRelativeName(name) || !file.LoadFile(name, PT_SCRIPTS)) {
-            WriteLogF(kFunc, " - Script<%s> not found.\n", name.c_str());
+            if (file.Missing())
+                WriteLogF(kFunc, " - Script<%s> not found.\n", name.c_str());
             return false;
         }
         sections.push_back(

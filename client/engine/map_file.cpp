@@ -351,7 +351,8 @@ bool LoadMapFile(const std::string& name, MapData& out)
     FileManager file;
     std::string fileName = name + ".dmap";
     if (!file.LoadFile(fileName, PT_MAPS)) {
-        WriteLogF("LoadMapFile", " - Map file<%s> not found.\n", fileName.c_str());
+        if (file.Missing())
+            WriteLogF("LoadMapFile", " - Map file<%s> not found.\n", fileName.c_str());
         return false;
     }
     std::string reason;

@@ -172,6 +172,104 @@ TEST_F(FileManagerTest, LooseFileFirstThenPacksInOrder)
     EXPECT_EQ(file.GetFsize(), 0u);
 }
 
+// Every entry sits in a pack of a few hundred bytes; only the last one is honest.
+TEST_F(FileManagerTest, PackEntriesAreBoundByTheBudgetAndTheirBytes)
+{
+    std::filesystem::create_directories("data");
+    const std::string zeros(4096, '\0');
+    auto lying = [](const char* name, RawEntry e, uint64_t size) {
+        e.name = name;
+        e.size = size;
+        return e;
+    };
+    RawEntry badCrc = HonestEntry("maps/crc.dmap", "honest bytes");
+    badCrc.crc ^= 1;
+    struct Case {
+        RawEntry entry;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {lying("maps/huge.dmap", HonestEntry("", "x"), uint64_t(1) << 40),
+         "declares <1099511627776> bytes, over the budget of <285212672> bytes"},
+        {lying("maps/almost4g.dmap", HonestEntry("", "x"), 0xFFFFFFF0u),
+         "declares <4294967280> bytes, over the budget of <285212672> bytes"},
+        // Wraps to 5 in a 32-bit size_t.
+        {lying("maps/wraps.dmap", HonestEntry("", "12345"), (uint64_t(1) << 32) + 5),
+         "declares <4294967301> bytes, over the budget"},
+        {lying("maps/inflates.dmap", HonestEntry("", zeros, 8), 200u << 20),
+         "declares <209715200> bytes, more than its <"},
+        {lying("maps/stored.dmap", HonestEntry("", "12345"), 6),
+         "declares <6> bytes, more than its <5> compressed bytes can hold"},
+        {lying("maps/short.dmap", HonestEntry("", zeros, 8), 5000),
+         "is unreadable, error<ends before the 5000 bytes it declares>"},
+        {lying("maps/long.dmap", HonestEntry("", zeros, 8), 3000),
+         "is unreadable, error<holds more than the 3000 bytes it declares>"},
+        {badCrc, "is unreadable, error<CRC error>"},
+    };
+    std::vector<RawEntry> entries;
+    for (const Case& c : cases)
+        entries.push_back(c.entry);
+    entries.push_back(HonestEntry("maps/fine.dmap", zeros, 8));
+    MakeRawPack("data/hostile.zip", entries);
+    ASSERT_TRUE(FileManager::InitDataFiles("data"));
+    ASSERT_TRUE(LogToFile("engine.log"));
+
+    FileManager file;
+    for (const Case& c : cases) {
+        const std::string name = c.entry.name.substr(5);
+        EXPECT_FALSE(file.LoadFile(name, PT_MAPS)) << name;
+        EXPECT_FALSE(file.Missing()) << name;
+        EXPECT_TRUE(FileManager::FileExists(name, PT_MAPS)) << name;
+    }
+    ASSERT_TRUE(file.LoadFile("fine.dmap", PT_MAPS));
+    EXPECT_EQ(Loaded(file), zeros);
+    EXPECT_FALSE(file.LoadFile("absent.dmap", PT_MAPS));
+    EXPECT_TRUE(file.Missing());
+    LogFinish();
+    const std::string log = ReadTextFile("engine.log");
+    for (const Case& c : cases)
+        EXPECT_NE(log.find("FileManager::LoadFile - File<maps\\" + c.entry.name.substr(5) +
+                           "> of data pack<data\\hostile.zip> " + c.logged),
+                  std::string::npos)
+            << c.logged << "\n"
+            << log;
+}
+
+// A sparse file: its bytes cost the disk nothing, reading them costs the budget.
+TEST_F(FileManagerTest, LooseFileOverTheBudgetIsRefused)
+{
+    WriteTextFile("data/maps/big.dmap", "");
+    std::filesystem::resize_file("data/maps/big.dmap", FileManager::kMaxFileBytes + 1);
+    ASSERT_TRUE(LogToFile("engine.log"));
+    FileManager file;
+    EXPECT_FALSE(file.LoadFile("big.dmap", PT_MAPS));
+    EXPECT_FALSE(file.Missing());
+    LogFinish();
+    EXPECT_NE(ReadTextFile("engine.log")
+                  .find("FileManager::LoadFile - File<data\\maps\\big.dmap> is larger than the "
+                        "budget of <285212672> bytes.\n"),
+              std::string::npos)
+        << ReadTextFile("engine.log");
+}
+
+// Windows opens a narrow name in the ANSI code page: names outside it must go through UTF-16.
+TEST_F(FileManagerTest, LooseFilesAreSeenUnderADataFolderOutsideTheAnsiCodePage)
+{
+    const std::string data = "Данные";
+    GameOpt.DaDataPath = data;
+    std::filesystem::create_directories(std::filesystem::u8path(data));
+    MakePack(data + "/remaster_static.zip", {{"art/intrface/panel.png", "packed"}});
+    ASSERT_TRUE(FileManager::InitDataFiles(data));
+    WriteTextFile(std::filesystem::u8path(data + "/art/intrface/panel.png"), "loose png");
+    WriteTextFile(std::filesystem::u8path(data + "/art/intrface/panel.frm"), "loose frm");
+
+    EXPECT_TRUE(FileManager::FileExists("panel.frm", PT_ART_INTRFACE));
+    EXPECT_FALSE(FileManager::IsFileInPackNamed("panel.png", PT_ART_INTRFACE, "remaster_static"));
+    FileManager file;
+    ASSERT_TRUE(file.LoadFile("panel.png", PT_ART_INTRFACE));
+    EXPECT_EQ(Loaded(file), "loose png");
+}
+
 // The start-up's data-file check: every pack that cannot be opened is named to the player (and
 // in the log), and the client's start stops before its window.
 TEST_F(FileManagerTest, UnusablePacksAreNamedAndStopTheStart)
