@@ -64,6 +64,15 @@ void ScaleSpritePixelPosition(const std::vector<uint8_t>& scales, uint32_t id, i
 std::unique_ptr<AnyFrames> SpriteManager::LoadSingleImage(const char* name, int pathType,
                                                           ImageDecoder decoder)
 {
+    uint64_t pixelsLeft = kMaxAnimationPixels;
+    return LoadSingleImage(name, pathType, decoder, pixelsLeft);
+}
+
+std::unique_ptr<AnyFrames> SpriteManager::LoadSingleImage(const char* name, int pathType,
+                                                          ImageDecoder decoder,
+                                                          uint64_t& pixelsLeft)
+{
+    constexpr const char* kFunc = "SpriteManager::LoadSingleImage";
     if (!name || !decoder)
         return nullptr;
     const std::string fname(name, strnlen(name, kArtNameBuffer - 1));
@@ -78,28 +87,32 @@ std::unique_ptr<AnyFrames> SpriteManager::LoadSingleImage(const char* name, int 
     // A scaled file that loads but does not decode is not replaced by the plain one.
     if (scale == 1 && !file.LoadFile(fname, pathType))
         return nullptr;
+    const std::string& loaded = scale > 1 ? scaledName : fname;
 
     uint32_t bytes = 0, w = 0, h = 0;
     ImagePixels pixels = decoder(file.GetBuf(), file.GetFsize(), bytes, w, h);
+    file.Free();
     if (!pixels) {
-        WriteLogF("SpriteManager::LoadSingleImage", " - Can't decode file<%s>, reason<%s>.\n",
-                  scale > 1 ? scaledName.c_str() : fname.c_str(), ImageDecodeFailure());
+        WriteLogF(kFunc, " - Can't decode file<%s>, reason<%s>.\n", loaded.c_str(),
+                  ImageDecodeFailure());
         return nullptr;
     }
-    // The decoders give at most kMaxImageSide per side, so the record's size fits in 32 bits.
+    // The decoders give at most kMaxImageSide per side, so the count fits in 32 bits.
     const size_t count = static_cast<size_t>(w) * h;
+    if (count > pixelsLeft) {
+        WriteLogF(kFunc,
+                  " - File<%s> of <%u> x <%u> pixels passes the budget of <%llu> pixels per "
+                  "animation.\n",
+                  loaded.c_str(), w, h, static_cast<unsigned long long>(kMaxAnimationPixels));
+        return nullptr;
+    }
+    pixelsLeft -= count;
     ApplyColorKey(pixels.get(), count);
-    std::vector<uint32_t> record(3 + count);
-    record[0] = 0;
-    record[1] = w;
-    record[2] = h;
-    std::memcpy(record.data() + 3, pixels.get(), count * 4);
-    pixels.reset();
 
+    // The decoded pixels go to the atlas as they are: an image record would be one more copy.
     auto info = std::make_unique<SpriteInfo>();
     SpriteInfo* si = info.get();
-    uint32_t id =
-        AddAtlasSprite(std::move(info), record.data(), static_cast<uint32_t>(record.size() * 4));
+    uint32_t id = AddAtlasSprite(std::move(info), w, h, std::move(pixels));
     if (!id)
         return nullptr;
     if (scale > 1) {

@@ -118,8 +118,9 @@ bool ReadDafrm(std::string_view text, DafrmDescription& out, std::string& error)
                 return fail("\"frame\" takes an image file and optionally a shift x y");
             if (words.size() == 4 && !ReadShift(words[2], words[3], frame.nextX, frame.nextY))
                 return fail("a frame's shift takes two numbers from -32768 to 32767");
-            if (out.frames[dir].size() >= AnyFrames::kMaxFrames)
-                return fail("too many frames in direction " + std::to_string(dir));
+            if (out.frames[dir].size() >= kMaxAnimationFrames)
+                return fail("direction " + std::to_string(dir) + " has more than the budget of " +
+                            std::to_string(kMaxAnimationFrames) + " frames");
             frame.image = std::string(words[1]);
             out.frames[dir].push_back(std::move(frame));
         } else {

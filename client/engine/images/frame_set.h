@@ -6,11 +6,19 @@
 //                      the sprite manager when the set is freed
 //   AnyFrames::Create  the frame-set constructor: null for 0 frames or more than kMaxFrames
 //   kMaxFrames         the most frames one set holds (its count is 16-bit)
+//   kMaxAnimationFrames  budget: the most frames a loader makes one animation of
+//   kMaxAnimationPixels  budget: the most decoded pixels the frames of one animation hold
+//                      together, as many as one image of the largest size
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+#include "images/image_decoders.h"
+
+constexpr uint32_t kMaxAnimationFrames = 4096;
+constexpr uint64_t kMaxAnimationPixels = uint64_t(kMaxImageSide) * kMaxImageSide;
 
 class AnyFrames {
 public:

@@ -1,5 +1,6 @@
 #include "images/frm_reader.h"
 
+#include "images/frame_set.h"
 #include "images/image_decoders.h"
 
 namespace {
@@ -66,7 +67,13 @@ bool ReadFrm(const uint8_t* data, size_t size, int dir, FrmImage& out, std::stri
         error = "direction " + std::to_string(dir) + " starts past the end of the file";
         return false;
     }
+    if (frames > kMaxAnimationFrames) {
+        error = std::to_string(frames) + " frames, more than the budget of " +
+                std::to_string(kMaxAnimationFrames);
+        return false;
+    }
     size_t at = kHeaderSize + offsets[dir];
+    uint64_t pixelsLeft = kMaxAnimationPixels;
     out.frames.reserve(frames);
     for (uint32_t f = 0; f < frames; f++) {
         if (size - at < kFrameHeaderSize) {
@@ -94,6 +101,12 @@ bool ReadFrm(const uint8_t* data, size_t size, int dir, FrmImage& out, std::stri
                     " lies past the end of the file";
             return false;
         }
+        if (count > pixelsLeft) {
+            error = "frame " + std::to_string(f) + " passes the budget of " +
+                    std::to_string(kMaxAnimationPixels) + " pixels per animation";
+            return false;
+        }
+        pixelsLeft -= count;
         frame.pixels.resize(count);
         for (size_t i = 0; i < count; i++)
             frame.pixels[i] = FrmPaletteColor(data[at + i]);

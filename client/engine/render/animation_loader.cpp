@@ -176,18 +176,27 @@ std::unique_ptr<AnyFrames> SpriteManager::LoadAnimationDafrm(const std::string& 
         return nullptr;
     }
     const std::vector<DafrmFrame>& frames = description.FramesOf(dir);
+    // Frame names come from the game folder's files: checked as map art names are, so a frame
+    // never reaches outside the game folder.
+    for (const DafrmFrame& frame : frames)
+        if (!IsPlainRelativeName(frame.image)) {
+            WriteLogF(kFunc, " - Frame<%s> of file<%s> is not a plain relative name.\n",
+                      frame.image.c_str(), name.c_str());
+            return nullptr;
+        }
     const uint32_t count = static_cast<uint32_t>(frames.size());
     const uint32_t ticks = description.durationMs ? description.durationMs : count * 100;
     std::unique_ptr<AnyFrames> anim = AnyFrames::Create(count, ticks);
     if (!anim)
         return nullptr;
     const std::string folder = FolderOf(name);
+    uint64_t pixelsLeft = kMaxAnimationPixels;
     for (uint32_t i = 0; i < count; i++) {
         const std::string image = folder + frames[i].image;
         const std::string ext = LowerAscii(ExtensionOf(image));
         ImageDecoder decoder = ext == "png" ? DecodePng : ext == "tga" ? DecodeTga : nullptr;
         std::unique_ptr<AnyFrames> one =
-            decoder ? LoadSingleImage(image.c_str(), pathType, decoder) : nullptr;
+            decoder ? LoadSingleImage(image.c_str(), pathType, decoder, pixelsLeft) : nullptr;
         if (!one) {
             for (uint32_t j = 0; j < i; j++)
                 FreeSprite(anim->Ind[j]);

@@ -44,45 +44,77 @@ Texture::~Texture()
         glDeleteTextures(1, &Id);
 }
 
-std::unique_ptr<Texture> SpriteManager::CreateAtlasTexture(int w, int h)
+namespace {
+
+std::unique_ptr<Texture> NewTexturePixels(int w, int h)
 {
     auto tex = std::make_unique<Texture>();
     tex->Width = w;
     tex->Height = h;
     tex->Pixels.assign(static_cast<size_t>(w) * h, 0);
-    // The engine picks the filter once, at creation, after "SpritesFiltering" unless the
-    // caller asked for nearest.
-    GLint filter = GameOpt.SpritesFiltering && !SurfFilterNearest ? GL_LINEAR : GL_NEAREST;
-    glGenTextures(1, &tex->Id);
-    glBindTexture(GL_TEXTURE_2D, tex->Id);
+    return tex;
+}
+
+// The engine picks the filter once, at creation, after "SpritesFiltering" unless the caller
+// asked for nearest.
+void UploadTexture(Texture& tex, bool nearest)
+{
+    GLint filter = GameOpt.SpritesFiltering && !nearest ? GL_LINEAR : GL_NEAREST;
+    glGenTextures(1, &tex.Id);
+    glBindTexture(GL_TEXTURE_2D, tex.Id);
     SetTextureSampling(filter);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE,
-                 tex->Pixels.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex.Width, tex.Height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                 tex.Pixels.data());
+}
+
+}  // namespace
+
+std::unique_ptr<Texture> SpriteManager::CreateAtlasTexture(int w, int h)
+{
+    std::unique_ptr<Texture> tex = NewTexturePixels(w, h);
+    UploadTexture(*tex, SurfFilterNearest);
     return tex;
 }
 
 uint32_t SpriteManager::AddAtlasSprite(std::unique_ptr<SpriteInfo> si, const uint32_t* image,
                                        uint32_t bytes)
 {
-    if (!isInit || !si || !image || bytes < 12)
-        return 0;
     // The size comes from a file: checked as read, before any arithmetic can wrap.
-    if (image[1] == 0 || image[2] == 0 || image[1] > kMaxImageSide || image[2] > kMaxImageSide ||
-        (bytes - 12) / 4 < static_cast<uint64_t>(image[1]) * image[2])
+    if (!image || bytes < 12 || (bytes - 12) / 4 < static_cast<uint64_t>(image[1]) * image[2])
         return 0;
-    const int w = static_cast<int>(image[1]);
-    const int h = static_cast<int>(image[2]);
-    const uint32_t* pixels = image + 3;
+    return PlaceSprite(std::move(si), image[1], image[2], image + 3, nullptr);
+}
+
+uint32_t SpriteManager::AddAtlasSprite(std::unique_ptr<SpriteInfo> si, uint32_t w, uint32_t h,
+                                       ImagePixels pixels)
+{
+    const uint32_t* at = pixels.get();
+    return PlaceSprite(std::move(si), w, h, at, &pixels);
+}
+
+uint32_t SpriteManager::PlaceSprite(std::unique_ptr<SpriteInfo> si, uint32_t width, uint32_t height,
+                                    const uint32_t* pixels, ImagePixels* owned)
+{
+    if (!isInit || !si || !pixels || width == 0 || height == 0 || width > kMaxImageSide ||
+        height > kMaxImageSide)
+        return 0;
+    const int w = static_cast<int>(width);
+    const int h = static_cast<int>(height);
 
     int needW = w + 2 * kBorder;
     int needH = h + 2 * kBorder;
     Texture* tex = nullptr;
-    int x = 0, y = 0;
+    int x = kBorder, y = kBorder;
     if (needW > baseTextureSize || needH > baseTextureSize) {
-        ownTextures.push_back(CreateAtlasTexture(needW, needH));
-        tex = ownTextures.back().get();
-        x = kBorder;
-        y = kBorder;
+        // A texture of its own holds the only other copy of a large image at once: the
+        // caller's goes before GL makes its own.
+        std::unique_ptr<Texture> own = NewTexturePixels(needW, needH);
+        CopyWithBorder(own->Pixels, own->Width, x, y, w, h, pixels);
+        if (owned)
+            owned->reset();
+        UploadTexture(*own, SurfFilterNearest);
+        tex = own.get();
+        ownTextures.push_back(std::move(own));
     } else {
         if (!atlasPages.empty() && atlasX + needW > baseTextureSize) {
             atlasX = 0;
@@ -99,15 +131,14 @@ uint32_t SpriteManager::AddAtlasSprite(std::unique_ptr<SpriteInfo> si, const uin
         atlasX += needW;
         if (needH > atlasRowH)
             atlasRowH = needH;
+        CopyWithBorder(tex->Pixels, tex->Width, x, y, w, h, pixels);
+        glBindTexture(GL_TEXTURE_2D, tex->Id);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, tex->Width);
+        glTexSubImage2D(
+            GL_TEXTURE_2D, 0, x - kBorder, y - kBorder, needW, needH, GL_BGRA, GL_UNSIGNED_BYTE,
+            tex->Pixels.data() + static_cast<size_t>(y - kBorder) * tex->Width + (x - kBorder));
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     }
-
-    CopyWithBorder(tex->Pixels, tex->Width, x, y, w, h, pixels);
-    glBindTexture(GL_TEXTURE_2D, tex->Id);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, tex->Width);
-    glTexSubImage2D(
-        GL_TEXTURE_2D, 0, x - kBorder, y - kBorder, needW, needH, GL_BGRA, GL_UNSIGNED_BYTE,
-        tex->Pixels.data() + static_cast<size_t>(y - kBorder) * tex->Width + (x - kBorder));
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 
     si->Surface = tex;
     si->SprRect[0] = static_cast<float>(x) / tex->Width;
@@ -181,13 +212,8 @@ uint32_t SpriteManager::LoadSpriteFromPixels(int w, int h, const uint32_t* pixel
 {
     if (w <= 0 || h <= 0)
         return 0;
-    std::vector<uint32_t> record(3 + static_cast<size_t>(w) * h);
-    record[0] = 0;
-    record[1] = static_cast<uint32_t>(w);
-    record[2] = static_cast<uint32_t>(h);
-    std::memcpy(record.data() + 3, pixels, static_cast<size_t>(w) * h * 4);
-    return AddAtlasSprite(std::make_unique<SpriteInfo>(), record.data(),
-                          static_cast<uint32_t>(record.size() * 4));
+    return PlaceSprite(std::make_unique<SpriteInfo>(), static_cast<uint32_t>(w),
+                       static_cast<uint32_t>(h), pixels, nullptr);
 }
 
 SpriteInfo* SpriteManager::GetSpriteInfo(uint32_t id)

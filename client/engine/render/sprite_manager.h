@@ -178,6 +178,10 @@ public:
 
     // Sprites.
     uint32_t AddAtlasSprite(std::unique_ptr<SpriteInfo> si, const uint32_t* image, uint32_t bytes);
+    // The same from w x h decoded pixels, without an image record's copy of them; the pixels
+    // are freed once copied.
+    uint32_t AddAtlasSprite(std::unique_ptr<SpriteInfo> si, uint32_t w, uint32_t h,
+                            ImagePixels pixels);
     // An image record from w x h pixels (0xAARRGGBB, rows top first).
     uint32_t LoadSpriteFromPixels(int w, int h, const uint32_t* pixels);
     SpriteInfo* GetSpriteInfo(uint32_t id);
@@ -194,6 +198,10 @@ public:
     // One image file as a one-frame animation (drossmoor/scaled_art.h).
     std::unique_ptr<AnyFrames> LoadSingleImage(const char* name, int pathType,
                                                ImageDecoder decoder);
+    // The same, taking the image's decoded pixels from what is left of an animation's budget;
+    // an image larger than what is left loads as nothing.
+    std::unique_ptr<AnyFrames> LoadSingleImage(const char* name, int pathType, ImageDecoder decoder,
+                                               uint64_t& pixelsLeft);
     // One frame of a transparent 1 x 1 sprite: what a failed load shows when asked to.
     std::unique_ptr<AnyFrames> CreatePlaceholderAnimation();
     bool DrawSprite(uint32_t id, int x, int y, uint32_t color = 0);
@@ -304,6 +312,10 @@ private:
     uint32_t SpriteFromTarget(RenderTarget& rt, Animation3d* anim, bool& fits);
     int MultisampleCount();
     std::unique_ptr<Texture> CreateAtlasTexture(int w, int h);
+    // Both forms of AddAtlasSprite: `owned`, when given, holds `pixels` and is freed as soon as
+    // they are copied.
+    uint32_t PlaceSprite(std::unique_ptr<SpriteInfo> si, uint32_t w, uint32_t h,
+                         const uint32_t* pixels, ImagePixels* owned);
     // Stores the sprite in the first empty slot from 1 on and gives its id.
     uint32_t TakeSpriteSlot(std::unique_ptr<SpriteInfo> si);
     // Format loaders of LoadAnimation.

@@ -34,6 +34,12 @@ Decoded Decode(ImageDecoder decoder, const Bytes& file)
 const std::vector<uint32_t> kSixPixels = {0xFF0000FF, 0xFE0000FF, 0x80FF0000,
                                           0xFF00FF00, 0x00000000, 0x12345678};
 
+void PutBe16(Bytes& b, size_t at, uint16_t v)
+{
+    b[at] = static_cast<uint8_t>(v >> 8);
+    b[at + 1] = static_cast<uint8_t>(v);
+}
+
 void PutBe32(Bytes& b, size_t at, uint32_t v)
 {
     for (int i = 0; i < 4; i++)
@@ -308,8 +314,10 @@ TEST(FrmReader, RefusesFilesThatDoNotHoldWhatTheyClaim)
         {"no frames", with([](Bytes& b) { b[8] = b[9] = 0; }), 0, "no frames"},
         {"a frame count that lies", with([](Bytes& b) { b[9] = 3; }), 0,
          "frame 2 of 3 lies past the end of the file"},
-        {"a frame count of 65535", with([](Bytes& b) { b[8] = b[9] = 0xFF; }), 0,
-         "frame 2 of 65535 lies past the end of the file"},
+        {"a frame count at the budget", with([](Bytes& b) { b[8] = 0x10, b[9] = 0; }), 0,
+         "frame 2 of 4096 lies past the end of the file"},
+        {"a frame count over the budget", with([](Bytes& b) { b[8] = 0x10, b[9] = 1; }), 0,
+         "4097 frames, more than the budget of 4096"},
         {"last pixels cut off", Bytes(good.begin(), good.end() - 1), 0,
          "frame 1 of 2 lies past the end of the file"},
         {"a direction past the end", with([](Bytes& b) { PutBe32(b, 38, 0xFFFFFFF0); }), 1,
@@ -325,6 +333,20 @@ TEST(FrmReader, RefusesFilesThatDoNotHoldWhatTheyClaim)
         EXPECT_FALSE(ReadFrm(c.file.data(), c.file.size(), c.dir, image, error)) << c.name;
         EXPECT_EQ(error, c.error) << c.name;
     }
+}
+
+// One byte per pixel in the file, four once read: the budget is checked before a frame is.
+TEST(FrmReader, RefusesMorePixelsThanTheBudget)
+{
+    Bytes file = MakeFrm(10, {{1, 1, 0, 0, 1}, {1, 1, 0, 0, 1}});
+    const uint16_t side = static_cast<uint16_t>(kMaxImageSide);
+    PutBe16(file, 62, side);
+    PutBe16(file, 64, side);
+    file.insert(file.begin() + 62 + 12, size_t(side) * side - 1, 1);
+    FrmImage image;
+    std::string error;
+    EXPECT_FALSE(ReadFrm(file.data(), file.size(), 0, image, error));
+    EXPECT_EQ(error, "frame 1 passes the budget of 67108864 pixels per animation");
 }
 
 TEST(DafrmReader, ReadsDirectionsFramesAndShifts)
@@ -383,6 +405,15 @@ TEST(DafrmReader, RefusesBadDescriptionsNamingTheLine)
         EXPECT_FALSE(ReadDafrm(c.text, d, error)) << c.text;
         EXPECT_EQ(error, c.error) << c.text;
     }
+
+    std::string many = "dafrm 1\ndir 3\n";
+    for (uint32_t i = 0; i < kMaxAnimationFrames; i++)
+        many += "frame a.png\n";
+    DafrmDescription d;
+    std::string error;
+    EXPECT_TRUE(ReadDafrm(many + "dir 0\nframe a.png\n", d, error)) << error;
+    EXPECT_FALSE(ReadDafrm(many + "frame a.png\n", d, error));
+    EXPECT_EQ(error, "line 4099: direction 3 has more than the budget of 4096 frames");
 }
 
 TEST(FrameSet, HoldsOneToKMaxFrames)

@@ -358,6 +358,53 @@ TEST_F(ArtTest, BadArtLoadsAsNothingWithALogLine)
               std::string::npos);
 }
 
+// A frame name is checked like any name from a game file: nothing outside the game folder.
+TEST_F(ArtTest, DafrmFrameNamesStayInsideTheGameFolder)
+{
+    Open({800, 600, 100});
+    StartLog();
+    WriteLoose("./outside.png", Png(2, 2, kPlainTag));
+    WriteLoose(kIntrface + "anims/inside.png", Png(2, 2, kPlainTag));
+    const char* escaping[] = {"../../../../outside.png", "..\\..\\..\\..\\outside.png",
+                              "a/../../../../../outside.png"};
+    for (const char* frame : escaping) {
+        WriteLoose(kIntrface + "anims/out.dafrm",
+                   Text(std::string("dafrm 1\nframe inside.png\nframe ") + frame + "\n"));
+        EXPECT_EQ(SprMngr.LoadAnimation("anims/out.dafrm", PT_ART_INTRFACE), nullptr) << frame;
+        EXPECT_NE(LogText().find(std::string("SpriteManager::LoadAnimationDafrm - Frame<") + frame +
+                                 "> of file<anims/out.dafrm> is not a plain relative name.\n"),
+                  std::string::npos)
+            << frame;
+    }
+}
+
+// 65535 frames of one small image: refused by the frame budget before any is decoded.
+TEST_F(ArtTest, AnimationsAreBoundByTheirBudgets)
+{
+    Open({800, 600, 100});
+    StartLog();
+    WriteLoose(kIntrface + "dot.png", Png(10, 11, kPlainTag));
+    std::string many = "dafrm 1\n";
+    for (uint32_t i = 0; i < AnyFrames::kMaxFrames; i++)
+        many += "frame dot.png\n";
+    WriteLoose(kIntrface + "many.dafrm", Text(many));
+    EXPECT_EQ(SprMngr.LoadAnimation("many.dafrm", PT_ART_INTRFACE), nullptr);
+    EXPECT_NE(LogText().find("SpriteManager::LoadAnimationDafrm - Can't read file<many.dafrm>, "
+                             "reason<line 4098: direction 0 has more than the budget of 4096 "
+                             "frames>.\n"),
+              std::string::npos);
+
+    // The decoded pixels of every frame come out of one budget.
+    uint64_t left = 110 + 109;
+    EXPECT_TRUE(SprMngr.LoadSingleImage("dot.png", PT_ART_INTRFACE, DecodePng, left));
+    EXPECT_EQ(left, 109u);
+    EXPECT_EQ(SprMngr.LoadSingleImage("dot.png", PT_ART_INTRFACE, DecodePng, left), nullptr);
+    EXPECT_EQ(left, 109u);
+    EXPECT_NE(LogText().find("SpriteManager::LoadSingleImage - File<dot.png> of <10> x <11> "
+                             "pixels passes the budget of <67108864> pixels per animation.\n"),
+              std::string::npos);
+}
+
 TEST_F(ArtTest, ClassicModeLogsTheFirst30Swaps)
 {
     Open({800, 600, 100});
