@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -122,5 +123,8 @@ inline std::string RawPack(const std::vector<RawEntry>& entries)
 
 inline void MakeRawPack(const std::string& path, const std::vector<RawEntry>& entries)
 {
-    std::ofstream(path, std::ios::binary) << RawPack(entries);
+    const std::filesystem::path file(path);
+    if (file.has_parent_path())
+        std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << RawPack(entries);
 }

@@ -1,13 +1,5 @@
 // The client program's entry, run as a child process in a game folder of its own: the order of
 // its steps as its log shows them, and its exit status.
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
-
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -20,129 +12,12 @@
 #include <gtest/gtest.h>
 
 #include "../work_folder.h"
+#include "client_process.h"
 #include "critter.h"
 #include "map_file.h"
 #include "plugin_fixture.h"
 
 namespace {
-
-#if defined(_WIN32)
-// What a program that returns -1 from main leaves as its exit status.
-constexpr int kMinusOneStatus = -1;
-
-std::wstring Wide(const std::string& text)
-{
-    return std::filesystem::u8path(text).wstring();
-}
-
-// Runs the program in the current folder; an empty `videoDriver` leaves SDL's choice alone.
-int RunClient(const std::vector<std::string>& args, const std::string& videoDriver = "")
-{
-    std::wstring commandLine = L"\"" + Wide(DROSSMOOR_PROGRAM) + L"\"";
-    for (const std::string& a : args)
-        commandLine += L" \"" + Wide(a) + L"\"";
-    SetEnvironmentVariableW(L"SDL_VIDEODRIVER",
-                            videoDriver.empty() ? nullptr : Wide(videoDriver).c_str());
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process = {};
-    BOOL started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                  nullptr, &startup, &process);
-    SetEnvironmentVariableW(L"SDL_VIDEODRIVER", nullptr);
-    if (!started)
-        return -1000;
-    DWORD status = 0;
-    WaitForSingleObject(process.hProcess, INFINITE);
-    GetExitCodeProcess(process.hProcess, &status);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return static_cast<int>(status);
-}
-
-// Runs the program until `done` holds, then ends it as a player closing its last message box
-// would; true when `done` held within two minutes.
-bool RunClientUntil(const std::vector<std::string>& args, const std::function<bool()>& done)
-{
-    std::wstring commandLine = L"\"" + Wide(DROSSMOOR_PROGRAM) + L"\"";
-    for (const std::string& a : args)
-        commandLine += L" \"" + Wide(a) + L"\"";
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process))
-        return false;
-    bool held = false;
-    for (int waited = 0; waited < 1200 && !held; ++waited) {
-        held = done();
-        if (!held && WaitForSingleObject(process.hProcess, 100) == WAIT_OBJECT_0) {
-            held = done();
-            break;
-        }
-    }
-    TerminateProcess(process.hProcess, 1);
-    WaitForSingleObject(process.hProcess, INFINITE);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return held;
-}
-#else
-constexpr int kMinusOneStatus = 255;
-
-// Runs the program in the current folder; an empty `videoDriver` leaves SDL's choice alone.
-int RunClient(const std::vector<std::string>& args, const std::string& videoDriver = "")
-{
-    std::vector<std::string> all = {DROSSMOOR_PROGRAM};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t child = fork();
-    if (child == 0) {
-        if (!videoDriver.empty())
-            setenv("SDL_VIDEODRIVER", videoDriver.c_str(), 1);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return -1000;
-    return WEXITSTATUS(status);
-}
-
-// Runs the program until `done` holds, then ends it as a player closing its last message box
-// would; true when `done` held within two minutes.
-bool RunClientUntil(const std::vector<std::string>& args, const std::function<bool()>& done)
-{
-    std::vector<std::string> all = {DROSSMOOR_PROGRAM};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t child = fork();
-    if (child == 0) {
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    if (child < 0)
-        return false;
-    bool held = false, exited = false;
-    for (int waited = 0; waited < 1200 && !held && !exited; ++waited) {
-        held = done();
-        int status = 0;
-        exited = !held && waitpid(child, &status, WNOHANG) == child;
-        if (!held && !exited)
-            usleep(100000);
-    }
-    if (!exited) {
-        kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
-    }
-    return held || done();
-}
-#endif
 
 std::vector<std::string> Lines(const std::string& text)
 {
