@@ -168,7 +168,18 @@ const Case kCases[] = {
                                     "void start() { deep(0); }\n");
      },
      " - Script exception<"},
+    {"script writing a hex width of 0 on a map",
+     [] {
+         WriteMap({"#FF406040"});
+         WriteScripts("main.fos\n", "void start() { __MapHexWidth = 0; }\n");
+     },
+     "__MapHexWidth - Script error<value 0 outside", true},
     // The configuration file.
+    {"data path naming no folder",
+     [] {
+         WriteTextFile("DAvuzad.cfg", "DavuzadDataPath =\nScreenWidth = 640\nScreenHeight = 480\n");
+     },
+     "DavuzadDataPath<> names no folder, the data folder is<data>.\n"},
     {"configuration of binary junk",
      [] {
          std::string junk;
