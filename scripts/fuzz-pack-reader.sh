@@ -32,10 +32,12 @@ fi
 client=$root/client
 # shellcheck disable=SC2086
 clang++-14 -std=c++17 $flags -Wno-nullability-completeness -fsanitize=fuzzer -I"$work/libzip/install/include" \
-  -I"$root" -I"$client" -I"$client/engine" $(pkg-config --cflags sdl2) \
+  -I"$root" -I"$client" -I"$client/engine" -I"$client/drossmoor" $(pkg-config --cflags sdl2) \
   "$client/tests/fuzz/pack_reader_fuzz.cpp" "$client/engine/file_manager.cpp" \
   "$client/engine/paths.cpp" "$client/engine/text.cpp" "$client/engine/log.cpp" \
-  "$client/engine/game_options.cpp" "$client/platform/posix/platform_posix.cpp" \
+  "$client/engine/game_options.cpp" "$client/engine/crash_notice.cpp" \
+  "$client/engine/command_line.cpp" "$client/drossmoor/titles.cpp" \
+  "$client/platform/posix/platform_posix.cpp" \
   "$client/platform/library.cpp" \
   "$work/libzip/install/lib/libzip.a" -lz $(pkg-config --libs sdl2) -ldl -lpthread \
   -o "$work/pack_reader_fuzz"
