@@ -69,6 +69,7 @@ CritterCl* HexManager::GetCritterPixel(int x, int y, bool filter)
 {
     if (!IsMapLoaded() || !GameOpt.ShowCrit)
         return nullptr;
+    RefreshTrees();
     float mx, my;
     ToMapPixels(x, y, mx, my);
     // The tree is in draw order; the last sprite drawn is the one seen.
@@ -91,6 +92,7 @@ void HexManager::GetSmthPixel(int x, int y, ItemCl*& item, CritterCl*& crit)
     crit = nullptr;
     if (!IsMapLoaded())
         return;
+    RefreshTrees();
     float mx, my;
     ToMapPixels(x, y, mx, my);
     for (size_t i = mainTree.Size(); i-- > 0;) {
@@ -181,6 +183,7 @@ bool HexManager::TransitCritter(CritterCl* crit, uint16_t hx, uint16_t hy)
     crit->HexX = hx;
     crit->HexY = hy;
     GetField(hx, hy).Crit = crit;
-    RebuildMap(screenHexX, screenHexY);
+    mainTree.RemoveByIdPtr(&crit->SprId);
+    PlaceCritterSprite(crit);
     return true;
 }

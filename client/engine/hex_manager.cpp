@@ -42,18 +42,14 @@ bool HexManager::LoadMap(const MapData& map, const std::vector<uint32_t>& artIds
     for (uint32_t index : map.Blockers)
         hexField[index].ScrollBlock = 1;
     for (const MapItem& it : map.Items) {
-        auto found =
-            std::find_if(protos.begin(), protos.end(), [&](const std::unique_ptr<ProtoItem>& p) {
-                return p->ProtoId == it.ProtoId && p->Type == it.Type;
-            });
-        if (found == protos.end()) {
-            auto proto = std::make_unique<ProtoItem>();
+        ProtoItem*& proto = protoByKey[static_cast<uint32_t>(it.ProtoId) << 8 | it.Type];
+        if (!proto) {
+            protos.push_back(std::make_unique<ProtoItem>());
+            proto = protos.back().get();
             proto->ProtoId = it.ProtoId;
             proto->Type = it.Type;
-            protos.push_back(std::move(proto));
-            found = protos.end() - 1;
         }
-        AddItem(it.Id, found->get(), it.X, it.Y, art(it.Art));
+        AddItem(it.Id, proto, it.X, it.Y, art(it.Art));
     }
     ScrOx = ScrOy = 0;
     ResizeView();
@@ -71,6 +67,7 @@ void HexManager::ClearObjects()
         crit->Release();
     }
     critters.clear();
+    critterById.clear();
     for (ItemCl* item : items) {
         item->IsNotValid = true;
         item->Release();
@@ -94,9 +91,10 @@ void HexManager::ResizeView()
     hVisible = ViewScreenRows() + hTop + hBottom;
     wVisible = ViewScreenColumns() + wLeft + wRight;
     viewField.assign(static_cast<size_t>(hVisible) * wVisible, ViewField());
+    ++viewSerial;
 }
 
-void HexManager::ProcessHexBorders(int w, int h)
+bool HexManager::ProcessHexBorders(int w, int h)
 {
     // A picture reaches up from the hex it stands on, and sideways by half its width.
     int rows = h / std::max(1, GameOpt.MapHexLineHeight) + 2;
@@ -111,8 +109,10 @@ void HexManager::ProcessHexBorders(int w, int h)
         wRight = std::max(wRight, cols);
         grown = true;
     }
-    if (grown && IsMapLoaded())
-        ResizeView();
+    if (!grown || !IsMapLoaded())
+        return false;
+    ResizeView();
+    return true;
 }
 
 void HexManager::InitView(int cx, int cy)
@@ -127,6 +127,7 @@ void HexManager::InitView(int cx, int cy)
     // Rows are laid out from the right edge: the screen area's last column ends at the origin.
     const int firstX = cx - cols / 2 - wLeft - 1;
     const int firstY = cy - rows / 2 - hTop;
+    ++viewSerial;
     for (int i = 0; i < hVisible; ++i) {
         int hy = firstY + i;
         int y = (i - hTop) * lh;
@@ -172,14 +173,46 @@ void HexManager::AddFieldSprites(const ViewField& vf)
                                                                    : DRAW_ORDER_ITEM,
                                hx, hy, 0, objX, objY, 0, &item->SprId, &item->SprOx, &item->SprOy,
                                &item->Alpha, nullptr, &item->SprDrawValid);
-    if (GameOpt.ShowCrit && f.Crit) {
-        CritterCl* crit = f.Crit;
-        Sprite& spr = mainTree.AddSprite(DRAW_ORDER_CRITTER, hx, hy, 0, objX, objY, 0, &crit->SprId,
-                                         &crit->SprOx, &crit->SprOy, &crit->Alpha, nullptr,
-                                         &crit->SprDrawValid);
-        spr.ContourType = crit->ContourType;
-        spr.ContourColor = crit->ContourColor;
+    if (f.Crit)
+        AddCritterSprite(vf, f.Crit, false);
+}
+
+void HexManager::AddCritterSprite(const ViewField& vf, CritterCl* crit, bool inOrder)
+{
+    if (!GameOpt.ShowCrit)
+        return;
+    const int objX = vf.ScrX + GameOpt.MapHexWidth / 2;
+    const int objY = vf.ScrY + GameOpt.MapHexHeight / 2;
+    auto add = inOrder ? &Sprites::InsertSprite : &Sprites::AddSprite;
+    Sprite& spr = (mainTree.*add)(DRAW_ORDER_CRITTER, vf.HexX, vf.HexY, 0, objX, objY, 0,
+                                  &crit->SprId, &crit->SprOx, &crit->SprOy, &crit->Alpha, nullptr,
+                                  &crit->SprDrawValid);
+    spr.ContourType = crit->ContourType;
+    spr.ContourColor = crit->ContourColor;
+}
+
+const ViewField* HexManager::FindViewField(int hx, int hy) const
+{
+    if (viewField.empty())
+        return nullptr;
+    // The view is a grid: entry (i, j) shows the first entry's hex moved by j columns, i rows.
+    const int i = hy - viewField[0].HexY, j = hx - viewField[0].HexX;
+    if (i < 0 || j < 0 || i >= hVisible || j >= wVisible)
+        return nullptr;
+    return &viewField[static_cast<size_t>(i) * wVisible + j];
+}
+
+void HexManager::PlaceCritterSprite(CritterCl* crit)
+{
+    if (treesStale)
+        return;
+    // The view was laid out again without the trees (a fit's trial): rebuild as it stands.
+    if (viewSerial != treesViewSerial) {
+        RebuildMap(screenHexX, screenHexY);
+        return;
     }
+    if (const ViewField* vf = FindViewField(crit->HexX, crit->HexY))
+        AddCritterSprite(*vf, crit, true);
 }
 
 void HexManager::RebuildMap(int cx, int cy)
@@ -189,10 +222,23 @@ void HexManager::RebuildMap(int cx, int cy)
     InitView(cx, cy);
     screenHexX = cx;
     screenHexY = cy;
+    // What the trees held belongs to the old view; the refill waits for the first reader.
     tilesTree.Clear();
     mainTree.Clear();
     roofTree.Clear();
     gridTree.Clear();
+    treesStale = true;
+}
+
+void HexManager::RefreshTrees()
+{
+    if (!treesStale)
+        return;
+    treesStale = false;
+    if (!IsMapLoaded() || viewField.empty())
+        return;
+    ++TreeFillCount;
+    treesViewSerial = viewSerial;
     for (int i = 0; i < hVisible; ++i)
         for (int j = 0; j < wVisible; ++j) {
             const ViewField& vf = viewField[static_cast<size_t>(i) * wVisible + j];
@@ -390,10 +436,13 @@ void HexManager::AddCritter(CritterCl* crit)
         RemoveCritter(f.Crit);
     f.Crit = crit;
     critters.push_back(crit);
-    if (SpriteInfo* si = SprMngr.GetSpriteInfo(crit->SprId))
-        ProcessHexBorders(si->Width, si->Height);
-    if (!viewField.empty())
+    critterById[crit->Id] = crit;
+    SpriteInfo* si = SprMngr.GetSpriteInfo(crit->SprId);
+    // Wider margins change the whole view; otherwise only the critter's own sprite is new.
+    if (si && ProcessHexBorders(si->Width, si->Height))
         RebuildMap(screenHexX, screenHexY);
+    else
+        PlaceCritterSprite(crit);
 }
 
 void HexManager::RemoveCritter(CritterCl* crit)
@@ -402,6 +451,7 @@ void HexManager::RemoveCritter(CritterCl* crit)
     if (it == critters.end())
         return;
     critters.erase(it);
+    critterById.erase(crit->Id);
     mainTree.RemoveByIdPtr(&crit->SprId);
     if (IsHexOnMap(crit->HexX, crit->HexY) && GetField(crit->HexX, crit->HexY).Crit == crit)
         GetField(crit->HexX, crit->HexY).Crit = nullptr;
@@ -411,10 +461,8 @@ void HexManager::RemoveCritter(CritterCl* crit)
 
 CritterCl* HexManager::GetCritter(uint32_t id)
 {
-    for (CritterCl* crit : critters)
-        if (crit->Id == id)
-            return crit;
-    return nullptr;
+    auto found = critterById.find(id);
+    return found == critterById.end() ? nullptr : found->second;
 }
 
 CritterCl* HexManager::GetChosen()

@@ -13,8 +13,10 @@
 //   ScrOx, ScrOy      scroll offset in map pixels, added to every screen position
 //   map pixels        a screen position divided by `GameOpt.SpritesZoom` gives a real pixel
 //   trees             tiles, main (items and critters), roofs, and the hex-grid overlay
-//   RebuildMap        lays the view out around a hex and refills the trees from it; only hexes
-//                     in the view field reach the trees, so drawing follows the view, not the map
+//   RebuildMap        lays the view out around a hex and marks the trees stale; only hexes in
+//                     the view field reach the trees, so drawing follows the view, not the map
+//   RefreshTrees      refills stale trees from the view; every reader of a tree calls it first,
+//                     so the rebuilds asked for while a map loads cost one refill
 //   FindSetCenter     centres the view on a hex: rebuild there, adjust (AdjustViewCentre, with
 //                     ScrollCheck on), rebuild at the adjusted hex
 //   ScrollCheckDir    true when scrolling one hex in (xmod, ymod) would bring a leading corner
@@ -29,6 +31,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -107,7 +110,8 @@ public:
     int GetMarginLeft() const { return wLeft; }
     // Widens the margins so a sprite of w x h map pixels standing on a hex just outside the
     // screen area still reaches the trees; resizes the view when they grow.
-    void ProcessHexBorders(int w, int h);
+    // true when the view was resized.
+    bool ProcessHexBorders(int w, int h);
     bool SwitchShowHex();
     bool IsShowHex() const { return showHex; }
     // The path-track display; turning it off clears the marks.
@@ -133,10 +137,12 @@ public:
     int DrawSprites(Sprites& tree, bool collectContours, int minOrder, int maxOrder);
     // The contour of one sprite at (x, y) map pixels; true in every case.
     bool CollectContour(int x, int y, const SpriteInfo* si, const Sprite& spr);
-    Sprites& GetDrawTree() { return mainTree; }
-    Sprites& GetTilesTree() { return tilesTree; }
-    Sprites& GetRoofTree() { return roofTree; }
-    Sprites& GetGridTree() { return gridTree; }
+    Sprites& GetDrawTree() { return RefreshTrees(), mainTree; }
+    Sprites& GetTilesTree() { return RefreshTrees(), tilesTree; }
+    Sprites& GetRoofTree() { return RefreshTrees(), roofTree; }
+    Sprites& GetGridTree() { return RefreshTrees(), gridTree; }
+    void RefreshTrees();
+    int TreeFillCount = 0;  // refills of the trees from the whole view
     // Sprite ids of the grid overlay's outline and corner marker (0: none yet).
     uint32_t hexOutlineSprId = 0;
     uint32_t cornerMarkerSprId = 0;
@@ -181,6 +187,11 @@ private:
     void CentreWalk(int& hx, int& hy, int dir1, int dir2, int steps);
     bool SpriteCovers(const Sprite& spr, float mx, float my);
     void AddFieldSprites(const ViewField& vf);
+    void AddCritterSprite(const ViewField& vf, CritterCl* crit, bool inOrder);
+    // The view entry that shows the hex, or null when the hex lies outside the view.
+    const ViewField* FindViewField(int hx, int hy) const;
+    // Puts a critter's sprite where a refill would, or leaves that to a pending refill.
+    void PlaceCritterSprite(CritterCl* crit);
     void ClearObjects();
 
     std::vector<Field> hexField;
@@ -191,6 +202,9 @@ private:
     int hTop = 3, hBottom = 5, wLeft = 2, wRight = 2;
     int screenHexX = 0, screenHexY = 0;
     bool cursorPlaced = false;
+    bool treesStale = false;
+    uint32_t viewSerial = 0;       // layouts of the view so far
+    uint32_t treesViewSerial = 0;  // the layout the trees were filled from
     bool showHex = false;
     bool showTrack = false;
     uint32_t lastScrollTick = 0;
@@ -200,7 +214,9 @@ private:
 
     Sprites tilesTree, mainTree, roofTree, gridTree;
     std::vector<CritterCl*> critters;
+    std::unordered_map<uint32_t, CritterCl*> critterById;
     std::vector<ItemCl*> items;
     std::vector<std::unique_ptr<ProtoItem>> protos;
+    std::unordered_map<uint32_t, ProtoItem*> protoByKey;  // proto id << 8 | item type
     std::unique_ptr<RenderTarget> rtMap;  // the map pass draws here, at the real size
 };

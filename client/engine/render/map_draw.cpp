@@ -22,6 +22,7 @@ bool HexManager::DrawMap()
             return false;
         rtMap = std::move(rt);
     }
+    RefreshTrees();
     SprMngr.Flush();
     contourL = contourT = contourR = contourB = 0;
     SprMngr.PushRenderTarget(*rtMap);

@@ -17,6 +17,7 @@
 #include "render_fixture.h"
 
 #include <filesystem>
+#include <tuple>
 
 // The plug-in export, linked into this program.
 extern "C" TileEntry* DAVUZAD_CDECL Field_ChangeTile(Field* field, AnyFrames* anim, int16_t ox,
@@ -302,6 +303,79 @@ TEST_F(LocalSessionTest, EnteringALocalMapFitsTheZoomOnce)
     EXPECT_NEAR(y, 720, 200);
     const uint32_t figure = At(pixels, x, y);
     EXPECT_GT((figure >> 16) & 0xFF, 0x80u) << std::hex << figure;  // ground is 0x40 red
+}
+
+// What a tree holds, entry by entry, as the map pass reads it.
+struct TreeEntry {
+    int order, hx, hy, x, y;
+    uint32_t id;
+    int contour;
+    bool operator==(const TreeEntry& o) const
+    {
+        return std::tie(order, hx, hy, x, y, id, contour) ==
+               std::tie(o.order, o.hx, o.hy, o.x, o.y, o.id, o.contour);
+    }
+};
+
+std::vector<TreeEntry> Entries(Sprites& tree)
+{
+    std::vector<TreeEntry> out;
+    for (size_t i = 0; i < tree.Size(); ++i) {
+        const Sprite& s = tree[i];
+        out.push_back({s.DrawOrder, s.HexX, s.HexY, s.ScrX, s.ScrY, s.Id(), s.ContourType});
+    }
+    return out;
+}
+
+// The trees and the drawn map as a rebuild of the whole view gives them; the view stays.
+struct ViewPicture {
+    std::vector<TreeEntry> tiles, main;
+    std::vector<uint32_t> pixels;
+};
+
+TEST_F(LocalSessionTest, EnteringFillsTheTreesOnceAndCrittersAddedLaterOnlyTheirOwn)
+{
+    WriteMap("town", 9);
+    ASSERT_TRUE(StartLocalSession(*client, "town"));
+    HexManager& map = client->HexMngr;
+    auto picture = [&] {
+        return ViewPicture{Entries(map.GetTilesTree()), Entries(map.GetDrawTree()),
+                           DrawMapPassOf(map)};
+    };
+    auto rebuilt = [&] {
+        map.RebuildMap(map.GetScreenHexX(), map.GetScreenHexY());
+        return picture();
+    };
+    auto expectSame = [](const ViewPicture& got, const ViewPicture& want, const char* when) {
+        EXPECT_TRUE(got.tiles == want.tiles) << when;
+        EXPECT_TRUE(got.main == want.main) << when;
+        EXPECT_TRUE(got.pixels == want.pixels) << when;
+    };
+
+    const ViewPicture entered = picture();
+    EXPECT_EQ(map.TreeFillCount, 1) << "the load, the centring and the fit: one refill";
+    ASSERT_EQ(entered.main.size(), 2u);
+    expectSame(entered, rebuilt(), "entered");
+
+    // A critter in the view, one outside it, and a step: the trees change only where they stand.
+    const int fills = map.TreeFillCount;
+    MapCritter near;
+    near.Id = 20;
+    near.X = 44;
+    near.Y = 66;
+    near.Flags = FCRIT_PLAYER;
+    near.Art = 1;
+    MapCritter far = near;
+    far.Id = 21;
+    far.X = 1;
+    far.Y = 1;
+    client->Net_OnAddCritter(near);
+    client->Net_OnAddCritter(far);
+    ASSERT_TRUE(map.TransitCritter(map.GetCritter(6), 51, 70));
+    const ViewPicture added = picture();
+    EXPECT_EQ(map.TreeFillCount, fills);
+    EXPECT_EQ(added.main.size(), 3u);
+    expectSame(added, rebuilt(), "critters added and moved");
 }
 
 TEST_F(LocalSessionTest, MapArtFromNamesAndImageFiles)
