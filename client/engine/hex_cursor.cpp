@@ -6,8 +6,6 @@
 #include "item.h"
 #include "render/sprite_manager.h"
 
-#include <deque>
-
 namespace {
 
 // Map pixels of a real-pixel point.
@@ -132,46 +130,25 @@ void HexManager::SetCursorPos(int x, int y, bool showSteps, bool force)
     CritterCl* chosen = GetChosen();
     if (!chosen)
         return;
-    if (chosen->HexX == hx && chosen->HexY == hy)
-        CursorSteps = 0;
-    else if (auto path = FindPath(chosen->HexX, chosen->HexY, hx, hy); !path.empty())
-        CursorSteps = static_cast<int>(path.size());
+    CursorSteps = CountSteps(chosen->HexX, chosen->HexY, hx, hy);
 }
 
-// Breadth-first over the field: every step costs the same, so the first arrival is shortest.
+int HexManager::CountSteps(uint16_t fromX, uint16_t fromY, uint16_t toX, uint16_t toY)
+{
+    if (!IsMapLoaded())
+        return -1;
+    return paths.Find(fromX, fromY, toX, toY,
+                      [this](int x, int y) { return GetField(x, y).Crit != nullptr; });
+}
+
 std::vector<std::pair<uint16_t, uint16_t>> HexManager::FindPath(uint16_t fromX, uint16_t fromY,
                                                                 uint16_t toX, uint16_t toY)
 {
     std::vector<std::pair<uint16_t, uint16_t>> path;
-    if (!IsMapLoaded() || !IsHexOnMap(fromX, fromY) || !IsHexOnMap(toX, toY) ||
-        (fromX == toX && fromY == toY) || GetField(toX, toY).Crit)
-        return path;
-    const size_t count = static_cast<size_t>(maxHexX) * maxHexY;
-    std::vector<int> cameFrom(count, -1);
-    const int start = fromY * maxHexX + fromX;
-    const int goal = toY * maxHexX + toX;
-    cameFrom[static_cast<size_t>(start)] = start;
-    std::deque<int> open{start};
-    while (!open.empty() && cameFrom[static_cast<size_t>(goal)] < 0) {
-        const int cur = open.front();
-        open.pop_front();
-        for (int dir = 0; dir < DirCount(); ++dir) {
-            int nx = cur % maxHexX, ny = cur / maxHexX;
-            if (!MoveHexByDir(nx, ny, dir, maxHexX, maxHexY))
-                continue;
-            const int next = ny * maxHexX + nx;
-            if (cameFrom[static_cast<size_t>(next)] >= 0 || GetField(nx, ny).Crit)
-                continue;
-            cameFrom[static_cast<size_t>(next)] = cur;
-            open.push_back(next);
-        }
-    }
-    if (cameFrom[static_cast<size_t>(goal)] < 0)
-        return path;
-    for (int cur = goal; cur != start; cur = cameFrom[static_cast<size_t>(cur)])
-        path.emplace_back(static_cast<uint16_t>(cur % maxHexX),
-                          static_cast<uint16_t>(cur / maxHexX));
-    return {path.rbegin(), path.rend()};
+    if (IsMapLoaded())
+        paths.Find(fromX, fromY, toX, toY,
+                   [this](int x, int y) { return GetField(x, y).Crit != nullptr; }, &path);
+    return path;
 }
 
 bool HexManager::TransitCritter(CritterCl* crit, uint16_t hx, uint16_t hy)

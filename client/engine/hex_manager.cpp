@@ -30,6 +30,7 @@ bool HexManager::LoadMap(const MapData& map, const std::vector<uint32_t>& artIds
     maxHexY = map.Height;
     curMapId = map.MapId;
     hexField.assign(static_cast<size_t>(maxHexX) * maxHexY, Field());
+    paths.Reset(maxHexX, maxHexY);
     for (const MapTile& t : map.Tiles) {
         TileEntry entry;
         entry.SprId = art(t.Art);
@@ -79,6 +80,7 @@ void HexManager::UnloadMap()
 {
     ClearObjects();
     hexField.clear();
+    paths.Reset(0, 0);
     viewField.clear();
     wVisible = hVisible = 0;
     maxHexX = maxHexY = 0;

@@ -26,6 +26,7 @@
 //   CountFreeSteps, StepHex, FindBlockerBoxCentre, FitZoomOnMapEntry
 #pragma once
 
+#include "path_search.h"
 #include "sprites.h"
 
 #include <cstdint>
@@ -166,6 +167,9 @@ public:
     // Steps of the shortest walk from one hex to another around other critters; empty when none.
     std::vector<std::pair<uint16_t, uint16_t>> FindPath(uint16_t fromX, uint16_t fromY,
                                                         uint16_t toX, uint16_t toY);
+    // The length of that walk without the walk itself (allocates nothing); -1 when none, 0 for
+    // the same hex.
+    int CountSteps(uint16_t fromX, uint16_t fromY, uint16_t toX, uint16_t toY);
     // A critter steps onto a free neighbouring hex; the trees follow.
     bool TransitCritter(CritterCl* crit, uint16_t hx, uint16_t hy);
     bool CursorVisible = false;  // the map pass draws the hex cursor while set
@@ -218,5 +222,6 @@ private:
     std::vector<ItemCl*> items;
     std::vector<std::unique_ptr<ProtoItem>> protos;
     std::unordered_map<uint32_t, ProtoItem*> protoByKey;  // proto id << 8 | item type
-    std::unique_ptr<RenderTarget> rtMap;  // the map pass draws here, at the real size
+    std::unique_ptr<RenderTarget> rtMap;
+    PathSearch paths;  // the map pass draws here, at the real size
 };
