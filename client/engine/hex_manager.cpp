@@ -31,6 +31,7 @@ bool HexManager::LoadMap(const MapData& map, const std::vector<uint32_t>& artIds
     curMapId = map.MapId;
     hexField.assign(static_cast<size_t>(maxHexX) * maxHexY, Field());
     paths.Reset(maxHexX, maxHexY);
+    EnsureMapTarget();
     for (const MapTile& t : map.Tiles) {
         TileEntry entry;
         entry.SprId = art(t.Art);

@@ -131,6 +131,10 @@ public:
     // Drawing (engine/render/map_draw.cpp): the trees into the map target, then the target to
     // the current target; in map pixels (the sprite manager's map mode).
     bool DrawMap();
+    // The map target, at the real size with a depth-stencil buffer; made with the hex field (or
+    // at the first draw when the sprite manager came later). False while it cannot be made.
+    bool EnsureMapTarget();
+    RenderTarget* GetMapTarget() { return rtMap.get(); }
     // Sprites the last DrawMap drew, over all its trees.
     int GetDrawnSprites() const { return drawnSprites; }
     // Draws the sprites of a tree whose draw order lies in [minOrder, maxOrder], collecting

@@ -14,14 +14,8 @@
 
 bool HexManager::DrawMap()
 {
-    if (!IsMapLoaded() || !SprMngr.IsInit())
+    if (!IsMapLoaded() || !EnsureMapTarget())
         return false;
-    if (!rtMap) {
-        auto rt = std::make_unique<RenderTarget>();
-        if (!SprMngr.CreateRenderTarget(*rt, false, false, 0, 0, false))
-            return false;
-        rtMap = std::move(rt);
-    }
     RefreshTrees();
     SprMngr.Flush();
     contourL = contourT = contourR = contourB = 0;
@@ -46,6 +40,19 @@ bool HexManager::DrawMap()
     SprMngr.PopRenderTarget();
     // The map target is opaque: copied, not blended.
     SprMngr.DrawRenderTarget(*rtMap, false);
+    return true;
+}
+
+bool HexManager::EnsureMapTarget()
+{
+    if (rtMap)
+        return true;
+    if (!SprMngr.IsInit())
+        return false;
+    auto rt = std::make_unique<RenderTarget>();
+    if (!SprMngr.CreateRenderTarget(*rt, true, false, 0, 0, false))
+        return false;
+    rtMap = std::move(rt);
     return true;
 }
 

@@ -60,6 +60,7 @@ bool SpriteManager::CreateRenderTarget(RenderTarget& rt, bool depthStencil, bool
     tex->Width = width;
     tex->Height = height;
     tex->Samples = samples;
+    tex->Linear = texLinear && !samples;
     glGenFramebuffers(1, &rt.FBO);
     glBindFramebuffer(GL_FRAMEBUFFER, rt.FBO);
     glGenTextures(1, &tex->Id);
@@ -210,9 +211,22 @@ void SpriteManager::DrawRenderTargetQuad(RenderTarget& rt, bool alphaBlend, cons
         GL(kFunc, glDisable( GL_BLEND ));
     QueueQuad(tex, effect, static_cast<float>(to.L), static_cast<float>(to.T),
               static_cast<float>(to.R), static_cast<float>(to.B), u0, v0, u1, v1, 0xFFFFFFFF);
+    // Texel centres land on pixel centres: linear filtering would read four texels for the same
+    // colour that nearest reads from one.
+    if (tex->Linear && from.W() == to.W() && from.H() == to.H() && DrawsPixelForPixel() &&
+        !dipQueue.empty())
+        dipQueue.back().OneToOne = true;
     Flush();
     if (!alphaBlend)
         GL(kFunc, glEnable( GL_BLEND ));
+}
+
+bool SpriteManager::DrawsPixelForPixel()
+{
+    RenderTarget* top = CurrentRenderTarget();
+    const int w = top && top->TargetTexture ? top->TargetTexture->Width : RealScreenWidth;
+    const int h = top && top->TargetTexture ? top->TargetTexture->Height : RealScreenHeight;
+    return GetDrawWidth() == w && GetDrawHeight() == h;
 }
 
 namespace {

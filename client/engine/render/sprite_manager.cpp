@@ -142,8 +142,7 @@ bool SpriteManager::Init()
     sprites.resize(1);
 
     if (!CreateRenderTarget(rtMain, true, false, 0, 0, true) ||
-        !CreateRenderTarget(rtContours, false, false, 0, 0, false) ||
-        !CreateRenderTarget(rtContoursMid, false, false, 0, 0, false)) {
+        !CreateRenderTarget(rtContours, false, false, 0, 0, false)) {
         WriteLog("Can't create render targets.\n");
         return fail();
     }
@@ -180,7 +179,6 @@ void SpriteManager::Finish()
     atlasX = atlasY = atlasRowH = 0;
     rtMain.Release();
     rtContours.Release();
-    rtContoursMid.Release();
     rt3D.Release();
     rt3DMS.Release();
     size3d = 0;
@@ -297,7 +295,7 @@ void SpriteManager::Flush()
         if (effect->ProjectionMatrix != -1)
             GL(kFunc, glUniformMatrix4fv( effect->ProjectionMatrix, 1, GL_FALSE, projectionMatrixCM[ 0 ] ));
 
-        const bool nearest = MagnifiesWithoutSmoothing(uiMode, dip);
+        const bool nearest = dip.OneToOne || MagnifiesWithoutSmoothing(uiMode, dip);
         if (dip.SourceTexture) {
             if (dip.SourceTexture->Samples)
                 GL(kFunc, glBindTexture( GL_TEXTURE_2D_MULTISAMPLE, dip.SourceTexture->Id ));
@@ -377,8 +375,9 @@ bool SpriteManager::BeginScene(uint32_t clearColor)
 {
     if (!isInit)
         return false;
+    // Only the colour: nothing the frame draws into this target tests depth or stencil (3D
+    // models are drawn into targets of their own, which clear theirs).
     ClearCurrentRenderTarget(clearColor);
-    ClearCurrentRenderTargetDS(true, true);
     return true;
 }
 

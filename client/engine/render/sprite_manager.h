@@ -70,6 +70,7 @@ struct Texture {
     int Width = 0;
     int Height = 0;
     int Samples = 0;
+    bool Linear = false;
     std::vector<uint32_t> Pixels;  // atlas pages only
     Texture() = default;
     Texture(const Texture&) = delete;
@@ -118,6 +119,7 @@ struct DipData {
     Texture* SourceTexture = nullptr;
     Effect* SourceEffect = nullptr;
     uint32_t SpritesCount = 0;
+    bool OneToOne = false;  // a texture copied texel for pixel: sampled nearest
 };
 
 struct Vertex2D {
@@ -275,7 +277,6 @@ public:
     // Screen targets at the real size: the frame is composed in rtMain.
     RenderTarget rtMain;
     RenderTarget rtContours;
-    RenderTarget rtContoursMid;
     // The two 3D model targets; rt3DMS is multisampled, made only when multisampling is on.
     RenderTarget rt3D;
     RenderTarget rt3DMS;
@@ -302,6 +303,8 @@ public:
 private:
     bool InitEffects();
     bool LoadFontFace(int index, const std::string& name, SDL_RWops* file, int pointSize);
+    // Whether one unit of the projection is one pixel of the target drawn to.
+    bool DrawsPixelForPixel();
     void DrawRenderTargetQuad(RenderTarget& rt, bool alphaBlend, const Rect* regionFrom,
                               const Rect* regionTo);
     // The queue's halves of Flush: upload, per-batch draw, reset.

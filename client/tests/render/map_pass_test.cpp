@@ -378,6 +378,44 @@ TEST_F(LocalSessionTest, EnteringFillsTheTreesOnceAndCrittersAddedLaterOnlyTheir
     expectSame(added, rebuilt(), "critters added and moved");
 }
 
+TEST_F(LocalSessionTest, TheMapAndTheComposedFrameReachTheWindowPixelForPixel)
+{
+    WriteMap("town", 9);
+    ASSERT_TRUE(StartLocalSession(*client, "town"));
+    HexManager& map = client->HexMngr;
+    RenderTarget* target = map.GetMapTarget();
+    ASSERT_NE(target, nullptr) << "made with the hex field";
+    EXPECT_NE(target->DepthStencilBuffer, 0u);
+    EXPECT_EQ(target->TargetTexture->Width, 2560);
+    EXPECT_EQ(target->TargetTexture->Height, 1440);
+
+    // The map (with the player's outline) copied into the frame, then an interface sprite over
+    // it; the composed frame copied to the window.
+    ASSERT_TRUE(SprMngr.BeginScene(0xFF000000));
+    SprMngr.SetUiMode(false);
+    ASSERT_TRUE(map.DrawMap());
+    SprMngr.Flush();
+    std::vector<uint32_t> mapPixels, framed;
+    ASSERT_TRUE(SprMngr.ReadRenderTarget(*target, mapPixels));
+    ASSERT_TRUE(SprMngr.ReadRenderTarget(SprMngr.rtMain, framed));
+    EXPECT_TRUE(mapPixels == framed);
+    SprMngr.SetUiMode(true);
+    SprMngr.DrawSprite(SolidSprite(40, 30, kMarked), 101, 57);
+    SprMngr.Flush();
+    std::vector<uint32_t> frame = FramePixels();
+    SprMngr.EndScene();
+    std::vector<uint32_t> window;
+    int w = 0, h = 0;
+    ASSERT_TRUE(SprMngr.ReadWindowPixels(window, w, h));
+    ASSERT_EQ(w, 2560);
+    ASSERT_EQ(h, 1440);
+    size_t differing = 0;
+    for (size_t i = 0; i < frame.size(); ++i)
+        differing += window[i] != frame[i];
+    EXPECT_EQ(differing, 0u);
+    EXPECT_EQ(At(window, 202, 114), kMarked);
+}
+
 TEST_F(LocalSessionTest, MapArtFromNamesAndImageFiles)
 {
     std::vector<uint32_t> png(12 * 7, 0xFF336699);

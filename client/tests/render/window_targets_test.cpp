@@ -65,7 +65,7 @@ TEST_F(RenderTest, WindowViewportAndScreenTargetsTakeTheRealSize)
     glGetIntegerv(GL_VIEWPORT, viewport);
     EXPECT_EQ(viewport[2], 1920);
     EXPECT_EQ(viewport[3], 1080);
-    for (RenderTarget* rt : {&SprMngr.rtMain, &SprMngr.rtContours, &SprMngr.rtContoursMid}) {
+    for (RenderTarget* rt : {&SprMngr.rtMain, &SprMngr.rtContours}) {
         EXPECT_EQ(rt->TargetTexture->Width, 1920);
         EXPECT_EQ(rt->TargetTexture->Height, 1080);
     }
@@ -181,6 +181,40 @@ INSTANTIATE_TEST_SUITE_P(
         DrawTargetCase{"MapWithoutDestination", false, false, false, {0, 0, 400, 300}, false},
         DrawTargetCase{"MapWithDestination", false, false, true, {0, 0, 400, 300}, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The final copy reads one texel per pixel; a smoothed target drawn at any other scale keeps its
+// smoothing.
+TEST_F(RenderTest, SmoothedTargetIsSmoothedWhenScaledAndExactWhenCopiedPixelForPixel)
+{
+    Open({1920, 1080, 150});
+    RenderTarget rt;
+    ASSERT_TRUE(SprMngr.CreateRenderTarget(rt, false, false, 0, 0, true));
+    SprMngr.SetUiMode(false);
+    SprMngr.PushRenderTarget(rt);
+    SprMngr.ClearCurrentRenderTarget(kBlack);
+    SprMngr.DrawRect(Rect{0, 0, 960, 1080}, kRed);
+    SprMngr.PopRenderTarget();
+
+    auto mixed = [](const std::vector<uint32_t>& pixels, int row) {
+        int count = 0;
+        for (int x = 0; x < 1920; ++x) {
+            const uint32_t p = pixels[static_cast<size_t>(row) * 1920 + x];
+            count += p != kRed && p != kBlack;
+        }
+        return count;
+    };
+    SprMngr.BeginScene(kBlack);
+    const Rect edge{940, 0, 980, 1080}, wide{0, 0, 400, 1080};
+    SprMngr.DrawRenderTarget(rt, false, &edge, &wide);
+    EXPECT_GT(mixed(FramePixels(), 500), 0) << "magnified ten times: blended across the edge";
+
+    SprMngr.BeginScene(kBlack);
+    SprMngr.DrawRenderTarget(rt, false);
+    std::vector<uint32_t> copied = FramePixels();
+    EXPECT_EQ(mixed(copied, 500), 0);
+    EXPECT_EQ(Extent(copied, 1920, kRed), (Rect{0, 0, 960, 1080}));
+    SprMngr.SetUiMode(true);
+}
 
 TEST_F(RenderTest, Render3dSpriteLeavesTheRealScreenSize)
 {
