@@ -14,15 +14,16 @@
 #       further sprite costs. The whole-frame rates follow for reference. The engine's batch size
 #       ("FlushVal") is 10000 there, one batch per pass as in the minimal program; the default
 #       50 is in (a).
-# Each figure is the best of ROUNDS runs of FRAMES frames.
+# Each figure is the median of per-round ratios over ROUNDS rounds, both sides run in every round
+# in alternating order.
 #   BUILD_DIR  build tree of the native preset (default build/native)
-#   ROUNDS     runs per figure (default 5)
+#   ROUNDS     rounds (default 7)
 #   FRAMES     frames per run (default 100)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 build=${BUILD_DIR:-build/native}
-rounds=${ROUNDS:-5}
+rounds=${ROUNDS:-7}
 frames=${FRAMES:-100}
 
 [ -f "$build/CMakeCache.txt" ] || cmake --preset native -B "$build" >/dev/null
@@ -34,18 +35,22 @@ pattern='^(map|trees|raw) '
 # shellcheck source=gl_runs.sh
 source "$root/bench/gl_runs.sh"
 
-small=$(best map 100 "$frames" 50)
-large=$(best map 400 "$frames" 50)
-sprites=$(field sprites_per_frame "$large")
-trees1=$(best trees 400 "$frames" 10000 1)
-trees3=$(best trees 400 "$frames" 10000 3)
-raw1=$(best raw "$sprites" "$frames" 1)
-raw3=$(best raw "$sprites" "$frames" 3)
-printf '%s\n' "$small" "$large" "$trees1" "$trees3" "$raw1" "$raw3"
+sprites=$(field sprites_per_frame "$(run "$program" "$pattern" map 400 10 50)")
+map_small() { run "$program" "$pattern" map 100 "$frames" 50; }
+map_large() { run "$program" "$pattern" map 400 "$frames" 50; }
 # Sprites per second of the passes beyond the first: 2 x sprites over the extra time.
-marginal() { calc "2 * $sprites / (($(field ms_per_frame "$2") - $(field ms_per_frame "$1")) / 1000)"; }
-map_rate=$(marginal "$trees1" "$trees3")
-raw_rate=$(marginal "$raw1" "$raw3")
-echo "map 400 / map 100 frame time: $(calc "$(field ms_per_frame "$large") / $(field ms_per_frame "$small")") (goal: at most 1.25)"
-echo "sprites per second, further passes: map pass $map_rate, minimal program $raw_rate, ratio $(calc "$map_rate / $raw_rate") (goal: at least 0.8)"
-echo "sprites per second, whole frames: map pass $(field sprites_per_s "$large"), minimal program $(field sprites_per_s "$raw1"), ratio $(calc "$(field sprites_per_s "$large") / $(field sprites_per_s "$raw1")")"
+# ARGS... come before the passes.
+marginal() {
+  local one three
+  one=$(run "$program" "$pattern" "$@" 1)
+  three=$(run "$program" "$pattern" "$@" 3)
+  echo "$1 further_passes sprites_per_s=$(calc "2 * $sprites / (($(field ms_per_frame "$three") - $(field ms_per_frame "$one")) / 1000)")"
+}
+map_rate() { marginal trees 400 "$frames" 10000; }
+raw_rate() { marginal raw "$sprites" "$frames"; }
+whole_map() { run "$program" "$pattern" map 400 "$frames" 10000; }
+whole_raw() { run "$program" "$pattern" raw "$sprites" "$frames" 1; }
+
+paired "map 400 / map 100 frame time" ms_per_frame map_large map_small "at most 1.25"
+paired "sprites per second, further passes, map pass / minimal program" sprites_per_s map_rate raw_rate "at least 0.8"
+paired "sprites per second, whole frames, map pass / minimal program" sprites_per_s whole_map whole_raw

@@ -307,6 +307,8 @@ void SpriteManager::Flush()
             saved = SetNearestFilters();
 
         DrawDipPasses(dip, firstSprite);
+        if (BatchRecord)
+            RecordBatch(dip, firstSprite);
 
         if (nearest)
             RestoreFilters(dip, saved);
@@ -362,6 +364,21 @@ void SpriteManager::DrawDipPasses(const DipData& dip, size_t firstSprite)
     const void* offset = reinterpret_cast<const void*>(firstSprite * 6 * sizeof(uint32_t));
     for (int pass = 0; pass < effect->Passes; pass++)
         GL(kFunc, glDrawElements( GL_TRIANGLES, dip.SpritesCount * 6, GL_UNSIGNED_INT, offset ));
+}
+
+void SpriteManager::RecordBatch(const DipData& dip, size_t firstSprite)
+{
+    RecordedBatch batch;
+    batch.Target = CurrentRenderTarget();
+    batch.Source = dip.SourceTexture;
+    batch.DrawWidth = GetDrawWidth();
+    batch.DrawHeight = GetDrawHeight();
+    batch.Blend = glIsEnabled(GL_BLEND) == GL_TRUE;
+    batch.Passes = dip.SourceEffect->Passes;
+    batch.Vertices.assign(vBuffer.begin() + static_cast<std::ptrdiff_t>(firstSprite * 4),
+                          vBuffer.begin() +
+                              static_cast<std::ptrdiff_t>((firstSprite + dip.SpritesCount) * 4));
+    BatchRecord->push_back(std::move(batch));
 }
 
 void SpriteManager::ResetQueue()

@@ -128,6 +128,17 @@ struct Vertex2D {
     float TU, TV;
 };
 
+// One batch as drawn: into which target (null: the window), from which texture, over what draw
+// size (the projection's units), with or without blending, and its quads' vertices.
+struct RecordedBatch {
+    const RenderTarget* Target = nullptr;
+    const Texture* Source = nullptr;
+    int DrawWidth = 0, DrawHeight = 0;
+    bool Blend = true;
+    int Passes = 1;
+    std::vector<Vertex2D> Vertices;
+};
+
 // Text flags of DrawStr, CountTextLines and GetTextInfo.
 constexpr uint32_t FT_NOBREAK = 0x0001;  // no word wrap; only "\n" breaks a line
 constexpr uint32_t FT_CENTERX = 0x0004;
@@ -272,6 +283,9 @@ public:
     // Real mode changes and batches drawn since Init: frame tests and the frame benchmark read them.
     uint32_t ModeSwitchCount = 0;
     uint32_t BatchCount = 0;
+    // While set, every batch drawn is also recorded here: the frame benchmark replays a frame's
+    // batches in a minimal GL program of its own.
+    std::vector<RecordedBatch>* BatchRecord = nullptr;
     Matrix projectionMatrixCM;
 
     // Screen targets at the real size: the frame is composed in rtMain.
@@ -310,6 +324,7 @@ private:
     // The queue's halves of Flush: upload, per-batch draw, reset.
     bool UploadQueue();
     void DrawDipPasses(const DipData& dip, size_t firstSprite);
+    void RecordBatch(const DipData& dip, size_t firstSprite);
     void ResetQueue();
     bool Ensure3dTargets(int size);
     uint32_t SpriteFromTarget(RenderTarget& rt, Animation3d* anim, bool& fits);
