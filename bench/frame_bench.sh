@@ -1,39 +1,51 @@
 #!/usr/bin/env bash
 # A full map frame of the client (map pass, the four interface layers, the panel, the message
-# box, the menu and the move cursor over the map) at 3840 x 2160 real pixels and UI scale 300
-# against the same frame at 1280 x 720 and UI scale 100 (native client, Mesa's software
-# renderer under Xvfb), and the sprite batches per frame at both sizes (the larger window shows
-# more hexes, so more batches of "FlushVal" sprites). Goal: the frame switches between
-# interface and map pixels exactly twice, so the switches add at most the two flushes they
-# cause, at every size.
-# Each figure is the best of ROUNDS runs of FRAMES frames.
+# box, the menu and the move cursor over the map; native client, Mesa's software renderer under
+# Xvfb) against two anchors that replay the same frame's batches in a minimal SDL + GL program
+# (frame_anchor): the same quads, textures of the same sizes, one shader, one vertex upload.
+#   anchor (1) "copies": the map into its own target, that target into the frame's target, the
+#              frame's target to the window, as the client's frame is put together. Goal: the
+#              client's frame rate at least 0.8 of this one.
+#   anchor (2) "direct": the same quads straight into the window, without the two full-screen
+#              copies; what the frame's design costs, reported, not a goal.
+# At 2560 x 1440 / UI 200 and 3840 x 2160 / UI 300. Also the sprite batches and the mode
+# switches per frame (goal: two switches).
+# Each ratio is the median of per-round ratios over ROUNDS rounds; in a round the client and
+# the anchor each run once, their order alternating.
 #   BUILD_DIR  build tree of the native preset (default build/native)
-#   ROUNDS     runs per figure (default 3)
+#   ROUNDS     rounds (default 7)
 #   FRAMES     frames per run (default 50)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 build=${BUILD_DIR:-build/native}
-rounds=${ROUNDS:-3}
+rounds=${ROUNDS:-7}
 frames=${FRAMES:-50}
 
 [ -f "$build/CMakeCache.txt" ] || cmake --preset native -B "$build" >/dev/null
-cmake --build "$build" --target frame_bench client_data >/dev/null
+cmake --build "$build" --target frame_bench frame_anchor client_data >/dev/null
 program=$root/$build/client/tests/bench/frame_bench
+anchor=$root/$build/client/tests/bench/frame_anchor
 game=$(mktemp -d)
 trap 'rm -rf "$game"' EXIT
 mkdir -p "$game/data"
 cp -R "$build/client/data/." "$game/data/"
-
-screen=3840x2160x24
-pattern='^frame '
 workdir=$game
 # shellcheck source=gl_runs.sh
 source "$root/bench/gl_runs.sh"
 
-large=$(best 3840 2160 300 "$frames")
-small=$(best 1280 720 100 "$frames")
-printf '%s\n' "$large" "$small"
-echo "frame time 3840 x 2160 at 300 / 1280 x 720 at 100: $(calc "$(field ms_per_frame "$large") / $(field ms_per_frame "$small")")"
-echo "batches per frame 3840 x 2160 at 300 / 1280 x 720 at 100: $(calc "$(field batches_per_frame "$large") / $(field batches_per_frame "$small")")"
-echo "mode switches per frame: $(field mode_switches_per_frame "$large") and $(field mode_switches_per_frame "$small") (goal: 2)"
+for size in "2560 1440 200" "3840 2160 300"; do
+  read -r w h ui <<<"$size"
+  screen=${w}x${h}x24
+  record=$game/frame-$w.rec
+  line=$(run "$program" '^frame ' "$w" "$h" "$ui" 5 "$record")
+  echo "$line"
+  echo "mode switches per frame at $w x $h: $(field mode_switches_per_frame "$line") (goal: 2)"
+  client() { run "$program" '^frame ' "$w" "$h" "$ui" "$frames"; }
+  copies() { run "$anchor" '^anchor ' "$record" "$frames" copies; }
+  direct() { run "$anchor" '^anchor ' "$record" "$frames" direct; }
+  paired "frame rate at $w x $h / UI $ui, client / anchor (1) with the copies" ms_per_frame \
+    copies client "at least 0.8"
+  paired "frame rate at $w x $h / UI $ui, client / anchor (2) without the copies" ms_per_frame \
+    direct client
+done

@@ -43,6 +43,7 @@ struct MapData;
 struct ProtoItem;
 struct RenderTarget;
 struct SpriteInfo;
+struct Texture;
 
 // A tile or roof of a hex. `Anim` is the frame set a plug-in placed there (Field_ChangeTile):
 // when set, the trees show its first frame from the next RebuildMap on; otherwise `SprId`.
@@ -140,8 +141,10 @@ public:
     // Draws the sprites of a tree whose draw order lies in [minOrder, maxOrder], collecting
     // contours when asked; returns the number drawn.
     int DrawSprites(Sprites& tree, bool collectContours, int minOrder, int maxOrder);
-    // The contour of one sprite at (x, y) map pixels; true in every case.
+    // The contour of one sprite at (x, y) map pixels; true in every case. Collected outlines are
+    // drawn into the contour target by DrawContours, after the trees.
     bool CollectContour(int x, int y, const SpriteInfo* si, const Sprite& spr);
+    void DrawContours();
     Sprites& GetDrawTree() { return RefreshTrees(), mainTree; }
     Sprites& GetTilesTree() { return RefreshTrees(), tilesTree; }
     Sprites& GetRoofTree() { return RefreshTrees(), roofTree; }
@@ -219,6 +222,14 @@ private:
     int drawnSprites = 0;
     // Where this frame's contours went (real pixels); empty when none did.
     int contourL = 0, contourT = 0, contourR = 0, contourB = 0;
+    struct PendingContour {
+        Texture* Surface;
+        float L, T, R, B;      // real pixels
+        float U0, V0, U1, V1;  // texture place, one texel wider than the sprite's
+        uint32_t Color;
+        float Border[4];  // the sprite's own place in its page
+    };
+    std::vector<PendingContour> pendingContours;
 
     Sprites tilesTree, mainTree, roofTree, gridTree;
     std::vector<CritterCl*> critters;

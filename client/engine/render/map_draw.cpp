@@ -31,6 +31,7 @@ bool HexManager::DrawMap()
     if (showHex)
         drawnSprites += DrawSprites(gridTree, false, 0, 255);
     SprMngr.Flush();
+    DrawContours();
     // Only the part of the contour target that this frame's contours reached is laid over.
     if (contourR > contourL && contourB > contourT) {
         const Rect region{contourL, contourT, contourR, contourB};
@@ -101,7 +102,6 @@ int HexManager::DrawSprites(Sprites& tree, bool collectContours, int minOrder, i
 
 bool HexManager::CollectContour(int x, int y, const SpriteInfo* si, const Sprite& spr)
 {
-    constexpr const char* kFunc = "HexManager::CollectContour";
     Effect* effect = SprMngr.effectContour;
     if (!effect || IsContourOffRealScreen(x, y, si->Width, si->Height, si->Anim3d != nullptr))
         return true;
@@ -139,11 +139,7 @@ bool HexManager::CollectContour(int x, int y, const SpriteInfo* si, const Sprite
         tr = u1 + 1.0f / texW;
         tb = v1 + 1.0f / texH;
     }
-    SprMngr.Flush();
-    SprMngr.PushRenderTarget(SprMngr.rtContours);
     const bool first = contourR <= contourL;
-    if (first)
-        SprMngr.ClearCurrentRenderTarget(0);
     // The region in real pixels, one pixel wider for the rounding of the zoom.
     const int rl = std::max(0, static_cast<int>(std::floor(left)) - 1);
     const int rt = std::max(0, static_cast<int>(std::floor(top)) - 1);
@@ -155,11 +151,30 @@ bool HexManager::CollectContour(int x, int y, const SpriteInfo* si, const Sprite
         contourR = first ? rr : std::max(contourR, rr);
         contourB = first ? rb : std::max(contourB, rb);
     }
-    SprMngr.QueueQuad(si->Surface, effect, left, top, right, bottom, tl, tt, tr, tb,
-                      spr.ContourColor ? spr.ContourColor : 0xFFFFFF00);
-    GL(kFunc, glUseProgram( effect->Program ));
-    GL(kFunc, glUniform4f( glGetUniformLocation(effect->Program, "SpriteBorder"), std::min(u0, u1), std::min(v0, v1), std::max(u0, u1), std::max(v0, v1) ));
-    SprMngr.Flush();
-    SprMngr.PopRenderTarget();
+    // Drawn after the trees, all in one visit to the contour target: the sprites' own batches
+    // are not cut at every outline.
+    pendingContours.push_back({si->Surface, left, top, right, bottom, tl, tt, tr, tb,
+                               spr.ContourColor ? spr.ContourColor : 0xFFFFFF00,
+                               std::min(u0, u1), std::min(v0, v1), std::max(u0, u1),
+                               std::max(v0, v1)});
     return true;
+}
+
+void HexManager::DrawContours()
+{
+    constexpr const char* kFunc = "HexManager::CollectContour";
+    Effect* effect = SprMngr.effectContour;
+    if (pendingContours.empty() || !effect)
+        return;
+    SprMngr.PushRenderTarget(SprMngr.rtContours);
+    SprMngr.ClearCurrentRenderTarget(0);
+    // One batch each: the border of the sprite's place in its page is the effect's uniform.
+    for (const PendingContour& c : pendingContours) {
+        SprMngr.QueueQuad(c.Surface, effect, c.L, c.T, c.R, c.B, c.U0, c.V0, c.U1, c.V1, c.Color);
+        GL(kFunc, glUseProgram( effect->Program ));
+        GL(kFunc, glUniform4f( glGetUniformLocation(effect->Program, "SpriteBorder"), c.Border[0], c.Border[1], c.Border[2], c.Border[3] ));
+        SprMngr.Flush();
+    }
+    SprMngr.PopRenderTarget();
+    pendingContours.clear();
 }

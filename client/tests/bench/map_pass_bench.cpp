@@ -15,7 +15,15 @@
 //                                    times into the frame, without the map target's copy: the
 //                                    difference between two PASSES values is what the sprites
 //                                    alone cost, as with raw
-// Prints one line: mode, size, frames, ms_per_frame, sprites_per_frame, sprites_per_s.
+//   map_pass_bench cpu SIDE FRAMES map|minimal
+//                                    main-thread CPU time per frame of building the map pass's
+//                                    vertices, without drawing them: `map` is the engine's tree
+//                                    walk (culling, sprite lookups, the sprite queue, the
+//                                    outlines, as the map pass runs it), `minimal` a loop over
+//                                    the same sprites held in two flat arrays that culls and
+//                                    writes the same vertices into a buffer
+// Prints one line: mode, size, frames, ms_per_frame, sprites_per_frame, sprites_per_s; cpu
+// prints cpu_us_per_frame and vertices_per_frame.
 #include "client.h"
 #include "drossmoor/options.h"
 #include "game_options.h"
@@ -29,6 +37,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -100,6 +109,110 @@ int MapPass(int side, int frames, int flush, int passes)
         sprites += frame();
     glFinish();
     Report(passes ? "trees" : "map", side, frames, Now() - start, sprites);
+    client.HexMngr.UnloadMap();
+    SprMngr.Finish();
+    return 0;
+}
+
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// What the minimal loop keeps of a sprite and of a picture.
+struct FlatSprite {
+    int X, Y;  // bottom centre, map pixels
+    uint32_t Id;
+};
+struct FlatPicture {
+    int Width = 0, Height = 0, OffsX = 0, OffsY = 0;
+    float U0 = 0, V0 = 0, U1 = 0, V1 = 0;
+};
+
+int CpuSide(int side, int frames, bool minimal)
+{
+    RealScreenWidth = kWidth;
+    RealScreenHeight = kHeight;
+    UiScale = 200;
+    GameOpt.ScreenWidth = kWidth / 2;
+    GameOpt.ScreenHeight = kHeight / 2;
+    GameOpt.VSync = false;
+    GameOpt.ScrollCheck = false;
+    // No batch is drawn while the vertices are built: the queue holds a whole pass.
+    GameOpt.FlushVal = 1 << 30;
+    if (!SprMngr.Init())
+        return 1;
+    DAClient client;
+    MapData map = MakeSampleMap(side, side, 0, 1);
+    client.Net_OnLoadMap(map);
+    for (const MapCritter& critter : map.Critters)
+        client.Net_OnAddCritter(critter);
+    GameOpt.SpritesZoom = 0.75f;
+    client.HexMngr.ResizeView();
+    client.HexMngr.FindSetCenter(side / 2, side / 2);
+    HexManager& hex = client.HexMngr;
+    SprMngr.SetUiMode(false);
+
+    std::vector<FlatSprite> flat;
+    std::vector<FlatPicture> pictures;
+    for (Sprites* tree : {&hex.GetTilesTree(), &hex.GetDrawTree()})
+        for (size_t i = 0; i < tree->Size(); ++i) {
+            const Sprite& spr = (*tree)[i];
+            flat.push_back({spr.ScrX, spr.ScrY, spr.Id()});
+            if (const SpriteInfo* si = SprMngr.GetSpriteInfo(spr.Id())) {
+                if (pictures.size() <= spr.Id())
+                    pictures.resize(spr.Id() + 1);
+                pictures[spr.Id()] = {si->Width,      si->Height,     si->OffsX,      si->OffsY,
+                                      si->SprRect[0], si->SprRect[1], si->SprRect[2], si->SprRect[3]};
+            }
+        }
+    std::vector<Vertex2D> vertices;
+    vertices.reserve(flat.size() * 4);
+    const float zoom = GameOpt.SpritesZoom;
+    const float w = static_cast<float>(kWidth), h = static_cast<float>(kHeight);
+    auto minimalPass = [&]() {
+        vertices.clear();
+        for (const FlatSprite& s : flat) {
+            const FlatPicture& p = pictures[s.Id];
+            const int x = s.X - p.Width / 2 + p.OffsX + hex.ScrOx;
+            const int y = s.Y - p.Height + p.OffsY + hex.ScrOy;
+            const float l = x / zoom, t = y / zoom, r = (x + p.Width) / zoom;
+            const float b = (y + p.Height) / zoom;
+            if (l > w || r < 0 || t > h || b < 0)
+                continue;
+            vertices.push_back({l, t, 0xFFFFFFFF, p.U0, p.V0});
+            vertices.push_back({r, t, 0xFFFFFFFF, p.U1, p.V0});
+            vertices.push_back({r, b, 0xFFFFFFFF, p.U1, p.V1});
+            vertices.push_back({l, b, 0xFFFFFFFF, p.U0, p.V1});
+        }
+        return vertices.size();
+    };
+    // The map pass's own calls, as its drawing makes them.
+    auto mapPass = [&]() {
+        int drawn = hex.DrawSprites(hex.GetTilesTree(), false, 0, 255);
+        drawn += hex.DrawSprites(hex.GetDrawTree(), true, DRAW_ORDER_FLAT, DRAW_ORDER_FLAT_END);
+        drawn +=
+            hex.DrawSprites(hex.GetDrawTree(), true, DRAW_ORDER_FLAT_END + 1, DRAW_ORDER_LAST);
+        return static_cast<size_t>(drawn) * 4;
+    };
+    double spent = 0;
+    size_t built = 0;
+    for (int i = -10; i < frames; ++i) {
+        SprMngr.BeginScene(0xFF000000);
+        const double start = ThreadCpuSeconds();
+        built = minimal ? minimalPass() : mapPass();
+        if (i >= 0)
+            spent += ThreadCpuSeconds() - start;
+        // Drawn outside the measured time, outlines included.
+        SprMngr.Flush();
+        hex.DrawContours();
+        SprMngr.EndScene();
+    }
+    std::printf("cpu side=%d pass=%s frames=%d cpu_us_per_frame=%.1f vertices_per_frame=%zu\n",
+                side, minimal ? "minimal" : "map", frames, spent * 1e6 / frames, built);
+    SprMngr.SetUiMode(true);
     client.HexMngr.UnloadMap();
     SprMngr.Finish();
     return 0;
@@ -225,7 +338,7 @@ int main(int argc, char** argv)
     if (argc < 4) {
         std::fprintf(stderr,
                      "usage: %s map SIDE FRAMES [FLUSH] | raw QUADS FRAMES [PASSES] | "
-                     "trees SIDE FRAMES FLUSH PASSES\n",
+                     "trees SIDE FRAMES FLUSH PASSES | cpu SIDE FRAMES map|minimal\n",
                      argv[0]);
         return 2;
     }
@@ -239,5 +352,8 @@ int main(int argc, char** argv)
         return MapPass(size, frames, arg4, arg5);
     if (std::strcmp(argv[1], "raw") == 0)
         return Raw(size, frames, arg4 > 0 ? arg4 : 1);
+    if (std::strcmp(argv[1], "cpu") == 0 && argc == 5 &&
+        (std::strcmp(argv[4], "map") == 0 || std::strcmp(argv[4], "minimal") == 0))
+        return CpuSide(size, frames, std::strcmp(argv[4], "minimal") == 0);
     return 2;
 }
