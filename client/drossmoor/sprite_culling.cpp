@@ -7,19 +7,15 @@
 
 #include <algorithm>
 
+DrawArea CurrentDrawArea()
+{
+    return {static_cast<float>(SprMngr.GetDrawWidth()), static_cast<float>(SprMngr.GetDrawHeight()),
+            GameOpt.SpritesZoom};
+}
+
 bool IsSpriteOutsideDrawArea(int x, int y, int w, int h)
 {
-    const float zoom = GameOpt.SpritesZoom;
-    // A left edge exactly on the draw width is still drawn.
-    if (static_cast<float>(x) / zoom > SprMngr.GetDrawWidth())
-        return true;
-    if (static_cast<float>(x + w) / zoom < 0.0f)
-        return true;
-    if (static_cast<float>(y) / zoom > SprMngr.GetDrawHeight())
-        return true;
-    if (static_cast<float>(y + h) / zoom < 0.0f)
-        return true;
-    return false;
+    return IsSpriteOutsideDrawArea(CurrentDrawArea(), x, y, w, h);
 }
 
 bool IsContourOffRealScreen(int x, int y, int w, int h, bool model3d)

@@ -71,6 +71,7 @@ void HexManager::SpriteTopLeft(const Sprite& spr, const SpriteInfo& si, int& x, 
 int HexManager::DrawSprites(Sprites& tree, bool collectContours, int minOrder, int maxOrder)
 {
     const float zoom = GameOpt.SpritesZoom;
+    const DrawArea area = CurrentDrawArea();
     int drawn = 0;
     for (size_t i = 0; i < tree.Size(); ++i) {
         const Sprite& spr = tree[i];
@@ -81,7 +82,7 @@ int HexManager::DrawSprites(Sprites& tree, bool collectContours, int minOrder, i
             continue;
         int x, y;
         SpriteTopLeft(spr, *si, x, y);
-        if (!si->Anim3d && IsSpriteOutsideDrawArea(x, y, si->Width, si->Height))
+        if (!si->Anim3d && IsSpriteOutsideDrawArea(area, x, y, si->Width, si->Height))
             continue;
         uint32_t color = spr.Color;
         if (spr.Alpha && *spr.Alpha != 0xFF)
