@@ -170,16 +170,21 @@ int main(int argc, char** argv)
         }
     };
     auto drawFrame = [&]() {
-        // The client clears its frame target, its map target and its outline target once a frame.
+        // The client clears its frame target, its map target and its outline target once a
+        // frame.
         if (copies)
             for (size_t t = 0; t < targets.size(); ++t) {
                 bind(static_cast<int>(t));
                 glClearColor(0, 0, 0, t == 1 ? 0.0f : 1.0f);
                 glClear(GL_COLOR_BUFFER_BIT);
             }
-        bind(-1);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
+        // Straight into the window, the window is cleared as the client clears its frame target;
+        // with the copies, the final copy covers it.
+        if (!copies) {
+            bind(-1);
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * stride),
                      vertices.data(), GL_STREAM_DRAW);
         int bound = -2;
