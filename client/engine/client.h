@@ -140,6 +140,7 @@ public:
     // scene could not begin.
     bool DrawFrame();
     void DrawIfaceLayer(int layer);
+    void DrawGlobalMap();
     void DrawMapPass();
     void DrawMouseCursor();
     void LMenuDraw();

@@ -24,6 +24,9 @@ constexpr uint32_t messageColor = 0xFF00FF00;
 constexpr uint32_t nameColor = 0xFFE0C890;
 constexpr uint32_t hitChanceColor = 0xFFC80000;
 constexpr uint32_t hitChanceFlags = 0x200;
+constexpr uint32_t worldMapColor = 0xFF3A5A48;
+constexpr uint32_t worldMapGridColor = 0xFF5C7A60;
+constexpr int worldMapZone = 50;  // interface pixels per zone of the world map's grid
 constexpr int menuWidth = 90;
 constexpr int menuLineHeight = 16;
 
@@ -148,7 +151,20 @@ void DAClient::DrawIfaceLayer(int layer)
         if (IntAddMess)
             SprMngr.DrawSprite(AddMessPanel.SprId, AddMessPanel.X, AddMessPanel.Y);
     }
+    if (layer == 2 && MainScreen == SCREEN_GLOBAL_MAP)
+        DrawGlobalMap();
     Script::CallReserved(clientModule, "void render_iface(int layer)", {layer});
+}
+
+// The world map: its zones as a grid over the whole interface screen.
+void DAClient::DrawGlobalMap()
+{
+    const int w = GameOpt.ScreenWidth, h = GameOpt.ScreenHeight;
+    SprMngr.DrawRect(Rect{0, 0, w, h}, worldMapColor);
+    for (int x = worldMapZone; x < w; x += worldMapZone)
+        SprMngr.DrawRect(Rect{x, 0, x + 1, h}, worldMapGridColor);
+    for (int y = worldMapZone; y < h; y += worldMapZone)
+        SprMngr.DrawRect(Rect{0, y, w, y + 1}, worldMapGridColor);
 }
 
 void DAClient::DrawMapPass()

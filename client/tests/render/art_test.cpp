@@ -110,6 +110,9 @@ TEST_F(ArtTest, ScaledLookupCases)
     WriteLoose(kIntrface + "noext@2x.", Png(12, 8, kScaledTag));
     WriteLoose(kCritters + "hero.png", Png(8, 8, kPlainTag));
     WriteLoose(kCritters + "hero@2x.png", Png(16, 16, kScaledTag));
+    // Scaled art is looked for only among interface art, and only in its folder: a same-named
+    // @2x file of the interface does not stand in for a critter's picture.
+    WriteLoose(kIntrface + "hero@2x.png", Png(16, 16, kScaledTag));
     StartLog();
 
     auto only = SprMngr.LoadSingleImage("only.png", PT_ART_INTRFACE, DecodePng);

@@ -228,6 +228,71 @@ TEST_F(InputTest, NoobCursorRightPressWalksTheChosenCritter)
     EXPECT_EQ(client.Input.CurCursor, CUR_DEFAULT);
 }
 
+// A script's simulated click acts where the device cursor is, then gives back the position and
+// the cursor. Without input focus the positions still follow the device, while the frame drops
+// the queued presses and tells the scripts, and a simulated click does nothing either.
+TEST_F(InputTest, FocusLossKeepsThePositionsAndDropsThePresses)
+{
+    OpenClient({1920, 1080, 150}, true,
+               "void input_lost() { Log(\"input lost at \" + __MouseX + \" \" + __MouseY); }\n"
+               "bool key_down(int key) { if (key == 0x2E) MouseClick(5, 5, 0, 1); return false; }\n");
+    Self = &client;
+    ASSERT_TRUE(Xdo("version")) << "xdotool is needed for real input";
+    client.IntVisible = false;
+    auto clickFromScript = [&] {
+        client.Input.KeyEvents = {{true, 0x2E}};
+        client.ParseKeyboard();
+    };
+    const uint16_t firstX = kChosenX - 5, firstY = kChosenY + 2;
+    int x, y;
+    HexCentre(firstX, firstY, x, y);
+    ASSERT_TRUE(MoveRealPointer(x, y));
+    const int mouseX = GameOpt.MouseX, mouseY = GameOpt.MouseY;
+    clickFromScript();
+    ASSERT_EQ(client.Input.Actions.size(), 1u);
+    EXPECT_EQ(client.Input.Actions[0].Kind, ActionKind::Move);
+    EXPECT_EQ(client.Input.Actions[0].HexX, firstX);
+    EXPECT_EQ(client.Input.Actions[0].HexY, firstY);
+    EXPECT_EQ(GameOpt.MouseX, mouseX);
+    EXPECT_EQ(GameOpt.MouseY, mouseY);
+    EXPECT_EQ(client.Input.CurCursor, CUR_DEFAULT);
+    EXPECT_TRUE(FramesUntil([&] { return client.Input.Walk.empty(); }));
+
+    // A window of another program, away from the client's, takes the focus.
+    SDL_Window* other = SDL_CreateWindow("drossmoor-other", RealScreenWidth + 380,
+                                         RealScreenHeight + 300, 64, 64, SDL_WINDOW_SHOWN);
+    ASSERT_NE(other, nullptr) << SDL_GetError();
+    Frames(2);
+    ASSERT_TRUE(Xdo("search --name ^drossmoor-other$ windowfocus"));
+    const auto focused = [] {
+        return (SDL_GetWindowFlags(SprMngr.MainWindow) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    };
+    EXPECT_TRUE(FramesUntil([&] { return !focused(); })) << "the client kept the focus";
+    client.Input.Actions.clear();
+    client.Input.CurCursor = CUR_MOVE;
+    HexCentre(kChosenX + 4, kChosenY + 6, x, y);
+    EXPECT_TRUE(MoveRealPointer(x, y));
+    EXPECT_EQ(GameOpt.MouseX, x * 100 / 150);
+    EXPECT_EQ(GameOpt.MouseY, y * 100 / 150);
+    // (A real click would give the window the focus back.)
+    client.Input.MouseEvents = {{true, MOUSE_CLICK_LEFT}, {false, MOUSE_CLICK_LEFT}};
+    Frames(1);
+    clickFromScript();
+    EXPECT_TRUE(client.Input.Actions.empty());
+    EXPECT_TRUE(client.Input.MouseEvents.empty());
+    EXPECT_EQ(RealMouseX, x);
+    EXPECT_EQ(client.Input.CurCursor, CUR_MOVE);
+    EXPECT_EQ(GameOpt.MouseX, x * 100 / 150);
+    SDL_DestroyWindow(other);
+    // The click's own point never became the position: the scripts saw the device's.
+    LogFinish();
+    const std::string log = ReadTextFile("client.log");
+    EXPECT_NE(log.find("Script: input lost at " + std::to_string(x * 100 / 150) + " " +
+                       std::to_string(y * 100 / 150) + "\n"),
+              std::string::npos);
+    EXPECT_EQ(log.find("Script: input lost at 5 5\n"), std::string::npos);
+}
+
 TEST_F(InputTest, RealPointerAtTheWindowsLastPixelAndBeyond)
 {
     OpenClient({2560, 1440, 200}, false);
@@ -631,11 +696,20 @@ TEST_F(InputTest, SaveGamePictureOnTheMapScreenHoldsTheMapButNoInterface)
     ASSERT_TRUE(SprMngr.ReadWindowPixels(shown, w, h));
     EXPECT_EQ(shown[static_cast<size_t>(20) * w + 20], 0xFFD8B060u);
 
+    // On the world map the picture follows layer 2, which draws the world map, and comes before
+    // the cursor.
     client.MainScreen = SCREEN_GLOBAL_MAP;
+    ASSERT_TRUE(MoveRealPointer(1330, 1030));
     client.SaveLoadShowDraft();
     Frames(1);
     EXPECT_EQ(client.SaveDraftWidth, 2560);
-    EXPECT_EQ(client.SaveDraftPixels[static_cast<size_t>(1000) * 2560 + 1280], 0xFF000000u);
+    const uint32_t worldMap = at(1320, 1020);
+    EXPECT_NE(worldMap, 0xFF000000u);
+    EXPECT_NE(worldMap, kGround);
+    ASSERT_TRUE(SprMngr.ReadWindowPixels(shown, w, h));
+    EXPECT_EQ(shown[static_cast<size_t>(1020) * w + 1320], worldMap);
+    EXPECT_NE(shown[static_cast<size_t>(1040) * w + 1334], worldMap);  // the cursor's picture
+    EXPECT_EQ(at(1334, 1040), worldMap);
 }
 
 TEST_F(InputTest, HitChanceBesideTheCursorOverAnotherCritter)
