@@ -147,6 +147,8 @@ public:
     // Moves the pop-up menu inside the interface screen; true when it had to move.
     bool LMenuKeepOnScreen();
     void DrawMessageBox();
+    // The mouse lies on the map screen's message box; `lowerHalf` tells which half.
+    bool CursorOverMessBox(bool& lowerHalf);
     // A text over a hex for `ms` milliseconds, fading out.
     void AddTimedText(uint16_t hx, uint16_t hy, const std::string& text, uint32_t color,
                       uint32_t ms);
@@ -252,6 +254,7 @@ private:
     uint32_t fpsStart = 0;
     uint32_t cursorPictures[7] = {};
     uint32_t scrollPictures[8] = {};  // up, up-right, right, down-right, down, ... up-left
+    uint32_t messScrollUp = 0, messScrollDown = 0;
     uint32_t hexCursorSprId = 0;
     bool saveDraftRequested = false;
     struct TimedText {

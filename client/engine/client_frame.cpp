@@ -52,6 +52,22 @@ uint32_t MakeCursorPicture(int w, int h, uint32_t color, bool ring)
     return SprMngr.LoadSpriteFromPixels(w, h, pixels.data());
 }
 
+// A scroll arrow: a triangle pointing up or down, with a dark rim.
+uint32_t MakeScrollArrow(int w, int h, uint32_t color, bool up)
+{
+    std::vector<uint32_t> pixels(static_cast<size_t>(w) * h, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int row = up ? y : h - 1 - y;  // rows from the point
+            const int half = std::abs(2 * x + 1 - w);
+            if (half * h > (2 * row + 1) * w)
+                continue;
+            const bool rim = row == h - 1 || (half + 2) * h > (2 * row + 1) * w;
+            pixels[static_cast<size_t>(y) * w + x] = rim ? 0xFF101010 : color;
+        }
+    return SprMngr.LoadSpriteFromPixels(w, h, pixels.data());
+}
+
 uint32_t MixColor(uint32_t from, uint32_t to, float k)
 {
     uint32_t out = 0;
@@ -76,6 +92,8 @@ void DAClient::LoadInterfaceArt()
     cursorPictures[CUR_HAND] = MakeCursorPicture(20, 24, 0xFFB08060, false);
     for (uint32_t& picture : scrollPictures)
         picture = MakeCursorPicture(20, 20, 0xFFFF9020, false);
+    messScrollUp = MakeScrollArrow(20, 16, 0xFF70F0D0, true);
+    messScrollDown = MakeScrollArrow(20, 16, 0xFF2070C0, false);
     hexCursorSprId = MakeHexSprite(0xA0FFE040, false);
 
     // The second panel: a strip below the main one.
@@ -252,6 +270,11 @@ void DAClient::DrawMouseCursor()
         SprMngr.DrawSprite(scrollPictures[dirOf[dy + 1][dx + 1]], mx, my);
         return;
     }
+    bool lowerHalf = false;
+    if (CursorOverMessBox(lowerHalf)) {
+        SprMngr.DrawSprite(lowerHalf ? messScrollDown : messScrollUp, mx, my);
+        return;
+    }
     switch (Input.CurCursor) {
     case CUR_DEFAULT:
         if (Input.LMenuOpen)
@@ -316,6 +339,20 @@ void DAClient::LMenuDraw()
     SprMngr.DrawRect(Rect{x, y, x + menuWidth, y + lines * menuLineHeight}, 0xE0302820);
     SprMngr.DrawStr(Rect{x + 4, y, x + menuWidth - 4, y + lines * menuLineHeight}, entries, 0,
                     0xFFE0D0A0, 0);
+}
+
+// The message box of the map screen scrolls: up from its upper half, down from its lower one.
+bool DAClient::CursorOverMessBox(bool& lowerHalf)
+{
+    if (MainScreen != SCREEN_GAME || GetActiveScreen())
+        return false;
+    if (!MessBoxW)
+        MessBoxLayout();
+    const int mx = GameOpt.MouseX, my = GameOpt.MouseY;
+    if (mx < MessBoxX || mx >= MessBoxX + MessBoxW || my < MessBoxY || my >= MessBoxY + MessBoxH)
+        return false;
+    lowerHalf = my >= MessBoxY + MessBoxH / 2;
+    return true;
 }
 
 void DAClient::DrawMessageBox()

@@ -30,6 +30,9 @@ constexpr uint32_t kChosenArt = 0xFFE0C040;
 constexpr uint32_t kOtherArt = 0xFF4080E0;
 constexpr uint32_t kHitChance = 0xFFC80000;
 constexpr uint32_t kNameColor = 0xFFE0C890;
+constexpr uint32_t kScrollUp = 0xFF70F0D0;
+constexpr uint32_t kScrollDown = 0xFF2070C0;
+constexpr uint32_t kDefaultCursor = 0xFFE0E0E0;
 constexpr uint16_t kChosenX = 40, kChosenY = 40;
 constexpr uint16_t kOtherX = 44, kOtherY = 40;
 
@@ -736,6 +739,54 @@ TEST_F(InputTest, HitChanceBesideTheCursorOverAnotherCritter)
     ASSERT_TRUE(SprMngr.ReadWindowPixels(shown, w, h));
     text = Extent(shown, w, kHitChance);
     EXPECT_LE(text.R, text.L);
+}
+
+// Over the message box the cursor is the box's scroll arrow, whatever the cursor: up in its
+// upper half, down in its lower half; beside the box the cursor's own picture is back.
+TEST_F(InputTest, OverTheMessageBoxTheCursorIsItsScrollArrow)
+{
+    OpenClient({2560, 1440, 200});
+    client.MessBoxLayout();
+    const int x = client.MessBoxX + 100, top = client.MessBoxY, half = client.MessBoxH / 2;
+    struct Case {
+        int y, cursor;
+        uint32_t shown;  // 0: neither arrow
+    } cases[] = {
+        {top, CUR_DEFAULT, kScrollUp},
+        {top + half - 1, CUR_MOVE, kScrollUp},
+        {top + half, CUR_DEFAULT, kScrollDown},
+        {top + 2 * half - 1, CUR_USE_WEAPON, kScrollDown},
+        {top - 1, CUR_DEFAULT, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "interface y " << c.y << " cursor " << c.cursor);
+        client.Input.CurCursor = c.cursor;
+        ASSERT_TRUE(MoveRealPointer(2 * x, 2 * c.y));
+        Frames(1);
+        std::vector<uint32_t> shown;
+        int w = 0, h = 0;
+        ASSERT_TRUE(SprMngr.ReadWindowPixels(shown, w, h));
+        for (uint32_t arrow : {kScrollUp, kScrollDown}) {
+            const Rect drawn = Extent(shown, w, arrow);
+            if (arrow != c.shown) {
+                EXPECT_LE(drawn.R, drawn.L) << std::hex << arrow;
+                continue;
+            }
+            // The 20 x 16 picture at the interface position, twice that in real pixels.
+            EXPECT_GE(drawn.L, 2 * x);
+            EXPECT_LE(drawn.R, 2 * (x + 20));
+            EXPECT_GE(drawn.T, 2 * c.y);
+            EXPECT_LE(drawn.B, 2 * (c.y + 16));
+            // The up arrow is wide at its bottom, the down arrow at its top.
+            const int wideRow = arrow == kScrollUp ? drawn.B - 4 : drawn.T + 3;
+            const int narrowRow = arrow == kScrollUp ? drawn.T + 3 : drawn.B - 4;
+            EXPECT_EQ(At(shown, 2 * x + 12, wideRow), arrow);
+            EXPECT_NE(At(shown, 2 * x + 12, narrowRow), arrow);
+        }
+        if (!c.shown) {
+            EXPECT_EQ(At(shown, 2 * x + 2, 2 * c.y + 20), kDefaultCursor);
+        }
+    }
 }
 
 // At 200 the names over critters are map text: half the height of the same interface text.
