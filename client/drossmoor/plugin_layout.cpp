@@ -111,6 +111,7 @@ SAME_FIELD(GameOptions, DavuzadGameOptions, ShowTile);
 SAME_FIELD(GameOptions, DavuzadGameOptions, ShowRoof);
 SAME_FIELD(GameOptions, DavuzadGameOptions, ShowItem);
 SAME_FIELD(GameOptions, DavuzadGameOptions, ShowCrit);
+SAME_FIELD(GameOptions, DavuzadGameOptions, ShowGroups);
 
 SAME_SIZE(AnyFrames, DavuzadAnyFrames);
 SAME_FIELD(AnyFrames, DavuzadAnyFrames, CntFrm);

@@ -197,12 +197,16 @@ void DAClient::Net_OnAddCritter(const MapCritter& data)
     crit->HexY = data.Y;
     crit->Dir = data.Dir;
     crit->Flags = data.Flags;
+    crit->LookDistance = data.LookDistance;
+    crit->WeaponRange = data.WeaponRange;
+    crit->Group = data.Group;
     crit->Name = data.Name;
     crit->SprId = data.Art < currentMapArt.size() ? currentMapArt[data.Art] : 0;
     // The player's own and the other players carry an outline.
     crit->ContourType = crit->IsPlayer() ? CONTOUR_CUSTOM : CONTOUR_NONE;
     HexMngr.AddCritter(crit);
     if (crit->IsChosen()) {
+        RebuildLookBorders = true;
         HexMngr.FindSetCenter(crit->HexX, crit->HexY);
         OnChosenCentred(HexMngr, crit->HexX, crit->HexY);
     }

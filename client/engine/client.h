@@ -147,6 +147,14 @@ public:
     // Moves the pop-up menu inside the interface screen; true when it had to move.
     bool LMenuKeepOnScreen();
     void DrawMessageBox();
+    // What the chosen critter sees (engine/client_look.cpp): the look and shoot borders, the
+    // marks under its group, and the message box's texts for a critter or an item looked at.
+    void DrawBorders();
+    void DrawGroupMark(const CritterCl& crit);
+    // A hex-sized picture on a hex, in map pixels; false when the hex is out of view.
+    bool DrawOnHex(uint32_t sprId, uint16_t hx, uint16_t hy);
+    std::string FmtCritLook(const CritterCl& crit) const;
+    std::string FmtItemLook(const ItemCl& item) const;
     // The mouse lies on the map screen's message box; `lowerHalf` tells which half.
     bool CursorOverMessBox(bool& lowerHalf);
     // A text over a hex for `ms` milliseconds, fading out.
@@ -169,7 +177,6 @@ public:
     void PlayVideo(const std::vector<VideoFrame>& frames, bool canStop);
     void RenderVideo();
     bool IsVideoPlaying() const { return !videoQueue.empty(); }
-    int AttackDistance = 10;  // hexes, of the chosen critter's active weapon
 
     // Opens the transport to the game server; IsConnected while it stands.
     bool NetConnect(const std::string& host, uint16_t port);
@@ -243,6 +250,12 @@ private:
     void UpdateScrolling(const SDL_Event& event);
     void CountFrame(uint32_t tick);
     void LoadInterfaceArt();
+    void LoadLookArt();
+    struct Border {
+        std::vector<std::pair<uint16_t, uint16_t>> Hexes;
+        int CenterX = -1, CenterY = -1, Distance = -1;  // what it was built for
+    };
+    void PrepareBorder(Border& border, const CritterCl& chosen, int distance);
     void DrawQuakeStep(uint32_t tick);
     void DrawFadeStep(uint32_t tick);
 
@@ -256,6 +269,8 @@ private:
     uint32_t scrollPictures[8] = {};  // up, up-right, right, down-right, down, ... up-left
     uint32_t messScrollUp = 0, messScrollDown = 0;
     uint32_t hexCursorSprId = 0;
+    uint32_t lookBorderSprId = 0, shootBorderSprId = 0, groupMarkSprId = 0;
+    Border lookBorder, shootBorder;
     bool saveDraftRequested = false;
     struct TimedText {
         uint16_t HexX, HexY;

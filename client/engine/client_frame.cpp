@@ -95,6 +95,7 @@ void DAClient::LoadInterfaceArt()
     messScrollUp = MakeScrollArrow(20, 16, 0xFF70F0D0, true);
     messScrollDown = MakeScrollArrow(20, 16, 0xFF2070C0, false);
     hexCursorSprId = MakeHexSprite(0xA0FFE040, false);
+    LoadLookArt();
 
     // The second panel: a strip below the main one.
     AddMessPanel.X = MainPanel.X;
@@ -219,8 +220,12 @@ void DAClient::DrawMapPass()
         }
     }
 
-    // Texts over critters and hexes: map positions, so map-sized text.
+    DrawBorders();
+
+    // Marks and texts over critters and hexes: map positions, so map-sized text.
     for (CritterCl* crit : HexMngr.GetCritters()) {
+        if (GameOpt.ShowGroups)
+            DrawGroupMark(*crit);
         const bool named = crit->IsPlayer() ? GameOpt.ShowPlayerNames : GameOpt.ShowNpcNames;
         if ((!named && !GameOpt.ShowCritId) ||
             !HexMngr.GetHexCurrentPosition(crit->HexX, crit->HexY, x, y))
@@ -298,7 +303,7 @@ void DAClient::DrawMouseCursor()
         CritterCl* chosen = HexMngr.GetChosen();
         if (!crit || !chosen || crit == chosen)
             break;
-        if (!TraceShot(chosen->HexX, chosen->HexY, crit->HexX, crit->HexY, AttackDistance))
+        if (!TraceShot(chosen->HexX, chosen->HexY, crit->HexX, crit->HexY, chosen->WeaponRange))
             break;
         const int chance = ScriptGetHitProc(crit);
         if (!chance)

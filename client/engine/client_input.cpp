@@ -353,10 +353,15 @@ void DAClient::LMenuProcess(uint32_t tick)
     LMenuFindTarget();
     if (Input.TargetCritterId && Input.TargetCritterId != Input.LastLookedCritterId) {
         if (CritterCl* crit = HexMngr.GetCritter(Input.TargetCritterId))
-            AddMess("You see: " + crit->Name + ".");
+            AddMess(FmtCritLook(*crit));
         Input.LastLookedCritterId = Input.TargetCritterId;
     } else if (Input.TargetItemId && Input.TargetItemId != Input.LastLookedItemId) {
-        AddMess("You see an item.");
+        const auto& items = HexMngr.GetItems();
+        const auto item = std::find_if(items.begin(), items.end(), [&](const ItemCl* it) {
+            return it->Id == Input.TargetItemId;
+        });
+        if (item != items.end())
+            AddMess(FmtItemLook(**item));
         Input.LastLookedItemId = Input.TargetItemId;
     }
 }

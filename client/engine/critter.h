@@ -2,7 +2,8 @@
 //
 // Glossary
 //   CritterCl            one critter: id, hex, direction, name, flags, the picture it shows
-//                        (`SprId`: a 2D sprite, or one rendered from a 3D model), its contour
+//                        (`SprId`: a 2D sprite, or one rendered from a 3D model), its contour,
+//                        its look distance, weapon range and group
 //   CritterCl::IsChosen  the player's own critter (FCRIT_CHOSEN)
 //   SprDrawValid         set by the sprite tree while the critter's sprite is in it
 #pragma once
@@ -13,6 +14,10 @@
 constexpr uint32_t FCRIT_PLAYER = 0x00010000;  // a player's critter, not an NPC
 constexpr uint32_t FCRIT_CHOSEN = 0x00100000;  // the player's own critter
 constexpr uint32_t FCRIT_DEAD = 0x00000002;
+// Hexes, for critters whose map record gives none.
+constexpr int DEFAULT_LOOK_DISTANCE = 20;
+constexpr int DEFAULT_WEAPON_RANGE = 10;
+
 constexpr uint32_t FCRIT_NO_AIM = 0x00000100;  // a critter type without body parts to aim at
 
 class CritterCl {
@@ -22,6 +27,9 @@ public:
     uint8_t Dir = 0;
     std::string Name;
     uint32_t Flags = 0;
+    int LookDistance = DEFAULT_LOOK_DISTANCE;  // hexes; the look border's ring
+    int WeaponRange = DEFAULT_WEAPON_RANGE;    // hexes, of its active weapon; the shoot border's
+    uint32_t Group = 0;    // 0: in no group; the player's group is its own critter's
     uint32_t SprId = 0;  // what the sprite tree shows; updated in place
     int ContourType = 0;
     uint32_t ContourColor = 0xFFFFFF00;

@@ -102,6 +102,8 @@ struct GameOptions {
     bool ShowRoof = true;
     bool ShowItem = true;
     bool ShowCrit = true;
+    // Appended, so the fields before it keep their places in the plug-ins' layout.
+    bool ShowGroups = true;  // marks under the critters of the player's group
 };
 
 extern GameOptions GameOpt;

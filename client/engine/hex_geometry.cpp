@@ -99,3 +99,31 @@ int HexDistance(int x1, int y1, int x2, int y2)
     int dq = q2 - q1, dr = r2 - r1;
     return (std::abs(dq) + std::abs(dr) + std::abs(dq + dr)) / 2;
 }
+
+std::vector<std::pair<uint16_t, uint16_t>> HexRing(int cx, int cy, int distance, int maxX,
+                                                   int maxY)
+{
+    std::vector<std::pair<uint16_t, uint16_t>> ring;
+    if (distance <= 0)
+        return ring;
+    // From one corner along each side: on hexagonal maps the west corner, then six sides of
+    // `distance` steps north-east, east, ... north-west; on square maps the north-west corner,
+    // then four sides of twice that east, south, west and north.
+    const bool hexagonal = GameOpt.MapHexagonal;
+    const int corner = hexagonal ? 4 : 6;
+    const int sides[] = {0, 1, 2, 3, 4, 5};
+    const int squareSides[] = {1, 3, 5, 7};
+    const int* side = hexagonal ? sides : squareSides;
+    const int sideCount = hexagonal ? 6 : 4;
+    const int sideLength = hexagonal ? distance : 2 * distance;
+    int x = cx, y = cy;
+    for (int i = 0; i < distance; ++i)
+        MoveHexByDirUnsafe(x, y, corner);
+    for (int s = 0; s < sideCount; ++s)
+        for (int i = 0; i < sideLength; ++i) {
+            if (x >= 0 && y >= 0 && x < maxX && y < maxY)
+                ring.emplace_back(static_cast<uint16_t>(x), static_cast<uint16_t>(y));
+            MoveHexByDirUnsafe(x, y, side[s]);
+        }
+    return ring;
+}

@@ -9,6 +9,8 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 int DirCount();
 int ReverseDir(int dir);
@@ -26,3 +28,7 @@ inline int AlternateDir(int first, int second, int step)
 }
 // Steps between two hexes along the geometry's directions.
 int HexDistance(int x1, int y1, int x2, int y2);
+// The hexes at exactly `distance` steps from (cx, cy) that lie inside a map of maxX x maxY
+// hexes, in order around the ring; none for a distance of 0.
+std::vector<std::pair<uint16_t, uint16_t>> HexRing(int cx, int cy, int distance, int maxX,
+                                                   int maxY);

@@ -69,7 +69,8 @@ constexpr size_t kHeaderSize = 16;
 constexpr size_t kTileSize = 12;
 constexpr size_t kBlockerSize = 4;
 constexpr size_t kItemSize = 13;
-constexpr size_t kCritterSize = 16;  // without the name bytes
+constexpr size_t kCritterSizeV1 = 16;  // without the name bytes
+constexpr size_t kCritterSize = 24;    // with the distances and the group
 
 std::string At(const Reader& r)
 {
@@ -91,11 +92,12 @@ bool DecodeMap(const uint8_t* bytes, size_t size, MapData& out, std::string& rea
         return false;
     }
     uint16_t version = r.U16();
-    if (version != MAP_FORMAT_VERSION) {
-        reason = "has format version " + std::to_string(version) + ", expected " +
+    if (version < 1 || version > MAP_FORMAT_VERSION) {
+        reason = "has format version " + std::to_string(version) + ", expected 1 to " +
                  std::to_string(MAP_FORMAT_VERSION);
         return false;
     }
+    const size_t critterSize = version == 1 ? kCritterSizeV1 : kCritterSize;
     r.U16();  // reserved
     map.MapId = r.U32();
     map.Width = r.U16();
@@ -230,13 +232,13 @@ bool DecodeMap(const uint8_t* bytes, size_t size, MapData& out, std::string& rea
     if (!counted(4, "critter"))
         return false;
     uint32_t critterCount = r.U32();
-    if (!fits(critterCount, kCritterSize, "critters"))
+    if (!fits(critterCount, critterSize, "critters"))
         return false;
     std::set<uint32_t> critterIds;
     std::set<uint32_t> occupied;
     bool chosen = false;
     for (uint32_t i = 0; i < critterCount; ++i) {
-        if (!r.Has(kCritterSize)) {
+        if (!r.Has(critterSize)) {
             reason = "ends inside its critters" + At(r);
             return false;
         }
@@ -247,6 +249,11 @@ bool DecodeMap(const uint8_t* bytes, size_t size, MapData& out, std::string& rea
         c.Dir = r.U8();
         c.Flags = r.U32();
         c.Art = r.U16();
+        if (version >= 2) {
+            c.LookDistance = r.U16();
+            c.WeaponRange = r.U16();
+            c.Group = r.U32();
+        }
         uint8_t nameLength = r.U8();
         if (!r.Has(nameLength)) {
             reason = "ends inside its critters" + At(r);
@@ -279,6 +286,12 @@ bool DecodeMap(const uint8_t* bytes, size_t size, MapData& out, std::string& rea
         }
         if (!artOk(c.Art, true))
             return false;
+        if (c.LookDistance > MAX_CRITTER_DISTANCE || c.WeaponRange > MAX_CRITTER_DISTANCE) {
+            reason = "has a critter with look distance " + std::to_string(c.LookDistance) +
+                     " and weapon range " + std::to_string(c.WeaponRange) + ", above " +
+                     std::to_string(MAX_CRITTER_DISTANCE);
+            return false;
+        }
         map.Critters.push_back(std::move(c));
     }
     if (r.Left() != 0) {
@@ -336,6 +349,9 @@ std::vector<uint8_t> EncodeMap(const MapData& map)
         w.U8(c.Dir);
         w.U32(c.Flags);
         w.U16(c.Art);
+        w.U16(c.LookDistance);
+        w.U16(c.WeaponRange);
+        w.U32(c.Group);
         w.U8(static_cast<uint8_t>(c.Name.size()));
         w.Text(c.Name);
     }

@@ -9,14 +9,20 @@
 //   LoadMapFile    reads "<name>.dmap" through the file manager and decodes it; a failure is
 //                  logged under "LoadMapFile" and leaves `out` untouched
 //   MAX_MAP_SIDE   the largest width or height in hexes
+//   MAX_CRITTER_DISTANCE  the largest look distance or weapon range a critter may have, hexes
 #pragma once
+
+#include "critter.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 constexpr uint16_t MAX_MAP_SIDE = 1000;
-constexpr uint16_t MAP_FORMAT_VERSION = 1;
+// Version 2 adds each critter's look distance, weapon range and group; version 1 files still
+// load, their critters with the defaults.
+constexpr uint16_t MAP_FORMAT_VERSION = 2;
+constexpr uint16_t MAX_CRITTER_DISTANCE = 1000;
 constexpr uint16_t NO_ART = 0xFFFF;
 
 struct MapTile {
@@ -41,6 +47,9 @@ struct MapCritter {
     uint8_t Dir = 0;
     uint32_t Flags = 0;
     uint16_t Art = NO_ART;
+    uint16_t LookDistance = DEFAULT_LOOK_DISTANCE;  // hexes
+    uint16_t WeaponRange = DEFAULT_WEAPON_RANGE;    // hexes, of its active weapon
+    uint32_t Group = 0;                             // 0: in no group
     std::string Name;
 };
 

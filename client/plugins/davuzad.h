@@ -150,6 +150,7 @@ typedef struct DavuzadGameOptions {
     bool ShowRoof;
     bool ShowItem;
     bool ShowCrit;
+    bool ShowGroups;  // marks under the critters of the player's group
 } DavuzadGameOptions;
 
 // An animation (frame set).

@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -229,6 +230,37 @@ const StepCase stepCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, HexStepTable, ::testing::ValuesIn(stepCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A ring holds every hex of the map at its distance, each once and nothing else, on both
+// geometries: around a hex of an even and of an odd row, and cut by the map's edges.
+TEST_F(ViewTest, HexRingIsEveryHexAtItsDistance)
+{
+    struct Case {
+        bool hexagonal;
+        int x, y, distance;
+        size_t count;  // 0: cut by the edge, not counted
+    } cases[] = {
+        {true, 20, 20, 1, 6},  {true, 20, 21, 5, 30}, {true, 21, 20, 12, 72}, {true, 2, 3, 6, 0},
+        {true, 38, 1, 4, 0},   {false, 20, 20, 3, 24}, {false, 1, 38, 5, 0},  {true, 20, 20, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.hexagonal << " " << c.x << "," << c.y << " at "
+                                        << c.distance);
+        GameOpt.MapHexagonal = c.hexagonal;
+        const auto ring = HexRing(c.x, c.y, c.distance, 40, 40);
+        std::set<std::pair<uint16_t, uint16_t>> expected;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x)
+                if (c.distance > 0 && HexDistance(c.x, c.y, x, y) == c.distance)
+                    expected.emplace(static_cast<uint16_t>(x), static_cast<uint16_t>(y));
+        using HexSet = std::set<std::pair<uint16_t, uint16_t>>;
+        EXPECT_EQ(HexSet(ring.begin(), ring.end()), expected);
+        EXPECT_EQ(ring.size(), expected.size());
+        if (c.count) {
+            EXPECT_EQ(ring.size(), c.count);
+        }
+    }
+}
 
 TEST_F(ViewTest, StepOffTheMapFailsAndLeavesTheHex)
 {

@@ -42,6 +42,9 @@ MapData SampleMap()
     player.Dir = 3;
     player.Flags = FCRIT_CHOSEN | FCRIT_PLAYER;
     player.Art = 2;
+    player.LookDistance = 7;
+    player.WeaponRange = 4;
+    player.Group = 3;
     player.Name = "Wanderer";
     MapCritter npc;
     npc.Id = 2;
@@ -78,7 +81,11 @@ TEST(MapFile, RoundTrip)
     ASSERT_EQ(out.Critters.size(), 2u);
     EXPECT_EQ(out.Critters[0].Name, "Wanderer");
     EXPECT_EQ(out.Critters[0].Flags, FCRIT_CHOSEN | FCRIT_PLAYER);
+    EXPECT_EQ(out.Critters[0].LookDistance, 7);
+    EXPECT_EQ(out.Critters[0].WeaponRange, 4);
+    EXPECT_EQ(out.Critters[0].Group, 3u);
     EXPECT_EQ(out.Critters[1].Art, NO_ART);
+    EXPECT_EQ(out.Critters[1].Group, 0u);
     EXPECT_EQ(EncodeMap(out), bytes);
 }
 
@@ -112,8 +119,10 @@ constexpr size_t kTileCountAt = 16 + 2 + 10 + 16 + 16;
 const BadCase badCases[] = {
     {"empty", nullptr, [](auto& b) { b.clear(); }, "is shorter than its header"},
     {"not_a_map", nullptr, [](auto& b) { b[0] = 'X'; }, "is not a map file (no DMAP mark)"},
-    {"future_version", nullptr, [](auto& b) { Put16(b, 4, 2); },
-     "has format version 2, expected 1"},
+    {"future_version", nullptr, [](auto& b) { Put16(b, 4, 3); },
+     "has format version 3, expected 1 to 2"},
+    {"version_zero", nullptr, [](auto& b) { Put16(b, 4, 0); },
+     "has format version 0, expected 1 to 2"},
     {"zero_width", [](MapData& m) { m.Width = 0; }, nullptr,
      "has size 0 x 20 hexes, outside 1 to 1000"},
     {"too_tall", [](MapData& m) { m.Height = 1001; }, nullptr,
@@ -154,6 +163,10 @@ const BadCase badCases[] = {
      "has a critter facing direction 6 of 6"},
     {"two_player_critters", [](MapData& m) { m.Critters[1].Flags = FCRIT_CHOSEN; }, nullptr,
      "marks more than one critter as the player's own"},
+    {"critter_looks_too_far", [](MapData& m) { m.Critters[0].LookDistance = 1001; }, nullptr,
+     "has a critter with look distance 1001 and weapon range 4, above 1000"},
+    {"critter_shoots_too_far", [](MapData& m) { m.Critters[1].WeaponRange = 65535; }, nullptr,
+     "has a critter with look distance 20 and weapon range 65535, above 1000"},
     {"cut_in_critter_name", nullptr, [](auto& b) { b.resize(b.size() - 3); },
      "ends inside its critters"},
     {"trailing_bytes", nullptr, [](auto& b) { b.push_back(0); }, "has 1 bytes after its critters"},
@@ -187,6 +200,46 @@ TEST_P(BadMapTable, IsRefusedWithItsReason)
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadMapTable, ::testing::ValuesIn(badCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The same map as version 1 wrote it: critter records without the distances and the group.
+std::vector<uint8_t> AsVersionOne(const MapData& map)
+{
+    const std::vector<uint8_t> bytes = EncodeMap(map);
+    constexpr size_t kBefore = 15, kAdded = 8;  // id to art; the distances and the group
+    size_t at = bytes.size();
+    for (const MapCritter& c : map.Critters)
+        at -= kBefore + kAdded + 1 + c.Name.size();
+    std::vector<uint8_t> out(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    Put16(out, 4, 1);
+    for (const MapCritter& c : map.Critters) {
+        out.insert(out.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                   bytes.begin() + static_cast<std::ptrdiff_t>(at + kBefore));
+        at += kBefore + kAdded;
+        out.insert(out.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                   bytes.begin() + static_cast<std::ptrdiff_t>(at + 1 + c.Name.size()));
+        at += 1 + c.Name.size();
+    }
+    return out;
+}
+
+TEST(MapFile, VersionOneFilesLoadWithTheDefaults)
+{
+    const MapData in = SampleMap();
+    std::vector<uint8_t> bytes = AsVersionOne(in);
+    MapData out;
+    std::string reason;
+    ASSERT_TRUE(Decode(bytes, out, reason)) << reason;
+    ASSERT_EQ(out.Critters.size(), 2u);
+    EXPECT_EQ(out.Critters[0].Name, "Wanderer");
+    EXPECT_EQ(out.Critters[0].Flags, FCRIT_CHOSEN | FCRIT_PLAYER);
+    EXPECT_EQ(out.Critters[0].LookDistance, DEFAULT_LOOK_DISTANCE);
+    EXPECT_EQ(out.Critters[0].WeaponRange, DEFAULT_WEAPON_RANGE);
+    EXPECT_EQ(out.Critters[0].Group, 0u);
+    // Its short records are counted as such: one byte less is a cut file.
+    bytes.pop_back();
+    EXPECT_FALSE(Decode(bytes, out, reason));
+    EXPECT_EQ(reason.rfind("ends inside its critters", 0), 0u) << reason;
+}
 
 TEST(MapFile, SquareMapsAllowEightDirections)
 {

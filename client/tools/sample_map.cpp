@@ -53,6 +53,9 @@ MapData MakeSampleMap(int width, int height, int inset, uint32_t mapId)
     player.Dir = 2;
     player.Flags = FCRIT_CHOSEN | FCRIT_PLAYER;
     player.Art = Player;
+    player.LookDistance = 12;
+    player.WeaponRange = 7;
+    player.Group = 1;
     player.Name = "Wanderer";
     map.Critters.push_back(player);
     const int around[4][2] = {{-6, -4}, {5, -6}, {7, 5}, {-4, 8}};
@@ -64,6 +67,7 @@ MapData MakeSampleMap(int width, int height, int inset, uint32_t mapId)
         other.Y = static_cast<uint16_t>(height / 2 + d[1]);
         other.Art = Other;
         other.Name = "Villager";
+        other.Group = critterId % 2;  // two of them travel with the player
         map.Critters.push_back(other);
     }
     return map;

@@ -4,6 +4,7 @@
 #include "../work_folder.h"
 #include "client.h"
 #include "critter.h"
+#include "custom_call.h"
 #include "drossmoor/options.h"
 #include "drossmoor/real_mouse.h"
 #include "game_options.h"
@@ -17,6 +18,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #if defined(_WIN32)
@@ -33,6 +35,9 @@ constexpr uint32_t kNameColor = 0xFFE0C890;
 constexpr uint32_t kScrollUp = 0xFF70F0D0;
 constexpr uint32_t kScrollDown = 0xFF2070C0;
 constexpr uint32_t kDefaultCursor = 0xFFE0E0E0;
+constexpr uint32_t kLookBorder = 0xFF60E060;
+constexpr uint32_t kShootBorder = 0xFFE05050;
+constexpr uint32_t kGroupMark = 0xFF40B0FF;
 constexpr uint16_t kChosenX = 40, kChosenY = 40;
 constexpr uint16_t kOtherX = 44, kOtherY = 40;
 
@@ -61,7 +66,9 @@ protected:
         LogFinish();
         RenderTest::TearDown();
     }
-    void LoadMap(const std::vector<MapItem>& items = {})
+    // `edit` changes the two critters' records before they enter.
+    void LoadMap(const std::vector<MapItem>& items = {},
+                 const std::function<void(MapCritter& chosen, MapCritter& other)>& edit = {})
     {
         MapData map;
         map.Items = items;
@@ -86,6 +93,8 @@ protected:
         other.Flags = 0;
         other.Art = 2;
         other.Name = "Guard";
+        if (edit)
+            edit(chosen, other);
         client.Net_OnAddCritter(chosen);
         client.Net_OnAddCritter(other);
     }
@@ -786,6 +795,158 @@ TEST_F(InputTest, OverTheMessageBoxTheCursorIsItsScrollArrow)
         if (!c.shown) {
             EXPECT_EQ(At(shown, 2 * x + 2, 2 * c.y + 20), kDefaultCursor);
         }
+    }
+}
+
+// The real rectangle a hex takes on the screen, as the map pass draws pictures on hexes.
+Rect HexRect(const HexManager& hex, uint16_t hx, uint16_t hy)
+{
+    int x = 0, y = 0;
+    EXPECT_TRUE(hex.GetHexCurrentPosition(hx, hy, x, y));
+    x += hex.ScrOx;
+    y += hex.ScrOy;
+    const float zoom = GameOpt.SpritesZoom;
+    auto real = [zoom](int v) { return static_cast<int>(v / zoom); };
+    return Rect{real(x), real(y), real(x + GameOpt.MapHexWidth), real(y + GameOpt.MapHexHeight)};
+}
+
+// Each border, switched on by its custom call, is the ring of hexes at the chosen critter's
+// look distance or weapon range from its map record; it follows the critter and goes when
+// switched off.
+TEST_F(InputTest, LookAndShootBordersRingTheChosenCritter)
+{
+    OpenClient({1920, 1080, 150}, false);
+    client.IntVisible = false;
+    Self = &client;
+    LoadMap({}, [](MapCritter& chosen, MapCritter&) {
+        chosen.LookDistance = 6;
+        chosen.WeaponRange = 3;
+    });
+    auto shownFrame = [&] {
+        Frames(1);
+        std::vector<uint32_t> shown;
+        int w = 0, h = 0;
+        EXPECT_TRUE(SprMngr.ReadWindowPixels(shown, w, h));
+        return shown;
+    };
+    // The ring's west and east corners, on the chosen critter's row, and its top and bottom rows.
+    auto ringBox = [&](int distance) {
+        const CritterCl& c = *Chosen();
+        const Rect w = HexRect(client.HexMngr, c.HexX - distance, c.HexY);
+        const Rect e = HexRect(client.HexMngr, c.HexX + distance, c.HexY);
+        const Rect n = HexRect(client.HexMngr, c.HexX, c.HexY - distance);
+        const Rect s = HexRect(client.HexMngr, c.HexX, c.HexY + distance);
+        return Rect{w.L, n.T, e.R, s.B};
+    };
+    EXPECT_LE(Extent(shownFrame(), RealScreenWidth, kLookBorder).R, 0);
+    struct Step {
+        const char* command;
+        bool look, shoot;
+    } steps[] = {{"SwitchLookBorders", true, false},
+                 {"SwitchShootBorders", true, true},
+                 {"SwitchLookBorders", false, true},
+                 {"SwitchShootBorders", false, false}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.command);
+        RunCustomCall(step.command, " ");
+        const std::vector<uint32_t> shown = shownFrame();
+        const Rect look = Extent(shown, RealScreenWidth, kLookBorder);
+        const Rect shoot = Extent(shown, RealScreenWidth, kShootBorder);
+        EXPECT_EQ(look, step.look ? ringBox(6) : Rect{});
+        EXPECT_EQ(shoot, step.shoot ? ringBox(3) : Rect{});
+    }
+
+    // Switched on again, the border is built around where the critter now stands.
+    RunCustomCall("SwitchLookBorders", " ");
+    ASSERT_EQ(Extent(shownFrame(), RealScreenWidth, kLookBorder), ringBox(6));
+    RunCustomCall("SwitchLookBorders", " ");
+    shownFrame();
+    ASSERT_TRUE(client.HexMngr.TransitCritter(Chosen(), kChosenX - 1, kChosenY));
+    RunCustomCall("SwitchLookBorders", " ");
+    EXPECT_EQ(Extent(shownFrame(), RealScreenWidth, kLookBorder), ringBox(6));
+    // It follows every step.
+    ASSERT_TRUE(client.HexMngr.TransitCritter(Chosen(), kChosenX - 2, kChosenY));
+    EXPECT_EQ(Extent(shownFrame(), RealScreenWidth, kLookBorder), ringBox(6));
+}
+
+// With ShowGroups on, the critters of the player's group have a mark at their feet; a critter
+// of another group, and everyone when the option is off or the player has no group, has none.
+TEST_F(InputTest, GroupMarksUnderThePlayersGroup)
+{
+    OpenClient({1920, 1080, 150}, false);
+    client.IntVisible = false;
+    uint32_t playerGroup = 7;
+    auto load = [&] {
+        client.HexMngr.UnloadMap();
+        LoadMap({}, [&](MapCritter& chosen, MapCritter& other) {
+            chosen.Group = playerGroup;
+            other.Group = 7;
+        });
+        MapCritter stranger;
+        stranger.Id = 3;
+        stranger.X = kChosenX - 4;
+        stranger.Y = kChosenY;
+        stranger.Art = 2;
+        stranger.Group = 8;
+        client.Net_OnAddCritter(stranger);
+    };
+    auto marks = [&](uint16_t hx, uint16_t hy) {
+        Frames(1);
+        std::vector<uint32_t> shown;
+        int w = 0, h = 0;
+        EXPECT_TRUE(SprMngr.ReadWindowPixels(shown, w, h));
+        const Rect r = HexRect(client.HexMngr, hx, hy);
+        int count = 0;
+        for (int y = r.T; y < r.B; ++y)
+            for (int x = r.L; x < r.R; ++x)
+                count += shown[static_cast<size_t>(y) * w + x] == kGroupMark;
+        return count;
+    };
+    load();
+    EXPECT_GT(marks(kChosenX, kChosenY), 0);
+    EXPECT_GT(marks(kOtherX, kOtherY), 0);
+    EXPECT_EQ(marks(kChosenX - 4, kChosenY), 0);
+    GameOpt.ShowGroups = false;
+    EXPECT_EQ(marks(kOtherX, kOtherY), 0);
+    GameOpt.ShowGroups = true;
+    playerGroup = 0;
+    load();
+    EXPECT_EQ(marks(kChosenX, kChosenY), 0);
+    EXPECT_EQ(marks(kOtherX, kOtherY), 0);
+}
+
+// After a rest over a critter or an item, the message box describes it once.
+TEST_F(InputTest, LookTextsDescribeWhatTheMouseRestsOn)
+{
+    OpenClient({2560, 1440, 200}, false);
+    client.IntVisible = false;
+    const std::vector<MapItem> items = {{11, 100, 9, kChosenX - 4, kChosenY + 4, 2},
+                                        {12, 101, 5, kChosenX + 2, kChosenY + 6, 2}};
+    LoadMap(items, [](MapCritter&, MapCritter& other) { other.Flags = FCRIT_DEAD; });
+    MapCritter nameless;
+    nameless.Id = 3;
+    nameless.X = kChosenX - 4;
+    nameless.Y = kChosenY - 4;
+    nameless.Art = 2;
+    client.Net_OnAddCritter(nameless);
+    struct Case {
+        uint16_t hx, hy;
+        const char* text;
+    } cases[] = {
+        {kOtherX, kOtherY, "You see: Guard (dead)."},
+        {kChosenX - 4, kChosenY - 4, "You see: someone."},
+        {kChosenX - 4, kChosenY + 4, "You see a door."},
+        {kChosenX + 2, kChosenY + 6, "You see an item."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        client.MessBox.clear();
+        int x, y;
+        OnCritter(c.hx, c.hy, x, y);
+        PointAt(x, y);
+        client.LMenuProcess(client.Input.LMenuLastSearchTick + 400);
+        client.LMenuProcess(client.Input.LMenuLastSearchTick + 400);
+        EXPECT_EQ(client.MessBox, std::vector<std::string>{c.text});
     }
 }
 
