@@ -743,6 +743,18 @@ TEST_F(InputTest, HitChanceBesideTheCursorOverAnotherCritter)
     EXPECT_GE(text.T, (GameOpt.MouseY + 6) * 2);
     EXPECT_LE(text.T, (GameOpt.MouseY + 6) * 2 + 16);
 
+    // Beyond the weapon's range (the critter stands 4 hexes away) there is no chance to show.
+    Chosen()->WeaponRange = 3;
+    Frames(1);
+    ASSERT_TRUE(SprMngr.ReadWindowPixels(shown, w, h));
+    text = Extent(shown, w, kHitChance);
+    EXPECT_LE(text.R, text.L);
+    Chosen()->WeaponRange = 4;
+    Frames(1);
+    ASSERT_TRUE(SprMngr.ReadWindowPixels(shown, w, h));
+    text = Extent(shown, w, kHitChance);
+    EXPECT_GT(text.R, text.L);
+
     GameOpt.HideCursor = true;
     Frames(1);
     ASSERT_TRUE(SprMngr.ReadWindowPixels(shown, w, h));
