@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The updater's demo: a local HTTPS update server publishes a small signed release that holds
-# the real Drossmoor.exe and its data, and the updater brings a fresh game folder up to it in
-# quiet mode, then runs again and finds it up to date. Then the installed Drossmoor.exe starts
-# from that folder under Wine (and Xvfb) and draws its frame, saved as a screenshot. The key
-# pair is made for this demo alone; the product's key is never used.
+# the real Drossmoor.exe and its data (a local map, client scripts and art), and the updater
+# brings a fresh game folder up to it in quiet mode, then runs again and finds it up to date.
+# Then the installed Drossmoor.exe starts from that folder under Wine (and Xvfb), enters the
+# release's map and draws the hex map with its interface, saved as a screenshot. The key pair
+# is made for this demo alone; the product's key is never used.
 #
 # Needs the packages of scripts/setup.sh. BUILD_DIR (default build/demo-updater) holds the
 # demo build and its Wine prefix; DEMO_PORT (default 48614) is the server's loopback port.
@@ -28,7 +29,8 @@ echo "== A demo signing key (made now, only for this demo)"
 echo "== Building the updater for https://localhost:$port/client/ with that key"
 cmake --preset windows -B "$build" -DDROSSMOOR_UPDATE_URL="https://localhost:$port/client/" \
   -DDROSSMOOR_RELEASE_KEY="$(cat "$demo/demo-key.txt")" >/dev/null
-cmake --build "$build" --target DrossmoorUpdater Drossmoor client_data install_test_ca >/dev/null
+cmake --build "$build" --target DrossmoorUpdater Drossmoor client_data install_test_ca \
+  drossmoor_make_map >/dev/null
 export WINEPREFIX=${WINEPREFIX:-$repo/$build/wineprefix}
 
 echo "== The demo release"
@@ -37,6 +39,23 @@ mkdir -p "$release/data" "$demo/server/client"
 cp "$build/client/Drossmoor.exe" "$release/"
 cp -R "$build/client/data/." "$release/data/"
 /usr/bin/python3 tools/demo_art.py "$release/data" >/dev/null
+# The map the client enters: 90 x 140 hexes inside a ring of scroll blockers, the player's
+# critter in the middle with two of its group and two strangers around it.
+mkdir -p "$release/data/maps" "$release/data/scripts"
+cmake/wine-run.sh "$build/client/drossmoor_make_map.exe" \
+  "Z:$(echo "$release/data/maps/meadow.dmap" | tr / '\\')" 90 140 10 7 >/dev/null
+printf '# The client scripts of the release, one file per line.\nstart.fos\n' \
+  >"$release/data/scripts/client.lst"
+cat >"$release/data/scripts/start.fos" <<'FOS'
+// Runs once the client's scripts are built, before the map is entered: the player's critter
+// shows how far it sees and shoots.
+void start()
+{
+    Log("Release scripts started: interface " + __ScreenWidth + " x " + __ScreenHeight + ".");
+    CustomCall("SwitchLookBorders");
+    CustomCall("SwitchShootBorders");
+}
+FOS
 # Scaled art is named "@2x" and so on, a letter that release paths do not allow: the release
 # carries the art at its own size only (UI scale 150 draws that anyway).
 find "$release" -name '*@*' -delete
@@ -118,18 +137,23 @@ else
   exit 1
 fi
 
-echo "== The installed Drossmoor.exe, started from $game under Wine: 1920 x 1080, UI scale 150"
+echo "== The installed Drossmoor.exe, started from $game under Wine with -LocalMap meadow:" \
+  "1920 x 1080, UI scale 150"
 shot=$repo/$build/client-installed.png
 rm -f "$shot"
 # The runs above leave the prefix's server bound to no display; the client's run needs its own.
 wineserver -k 2>/dev/null || true
 wineserver -w 2>/dev/null || true
 (cd "$game" && LIBGL_ALWAYS_SOFTWARE=1 WINE_RUN_STOP_SERVER=1 xvfb-run -a \
-  -s "-screen 0 2560x1440x24" "$repo/cmake/wine-run.sh" Drossmoor.exe \
+  -s "-screen 0 2560x1440x24" "$repo/cmake/wine-run.sh" Drossmoor.exe -LocalMap meadow \
   -DemoScreenshot "Z:$(echo "$shot" | tr / '\\')") || true
-if [ -s "$shot" ] && grep -q "^DAvuzad finished.$" "$game/DAvuzad.log"; then
+grep -E "^(Script: Release scripts started|Change map|Map<)" "$game/DAvuzad.log" || true
+if [ -s "$shot" ] && grep -q "^DAvuzad finished.$" "$game/DAvuzad.log" &&
+  grep -q "^Script: Release scripts started: " "$game/DAvuzad.log" &&
+  grep -q "^Map<7> loaded, 90x140 hexes.$" "$game/DAvuzad.log" &&
+  ! grep -q "not entered" "$game/DAvuzad.log"; then
   echo "Screenshot: $shot"
-  echo "== Demo passed: the client installed by the updater started and drew its frame."
+  echo "== Demo passed: the client installed by the updater entered the release's map and drew it."
   rm -rf "$demo"
 else
   echo "== Demo FAILED; its files are in $demo" >&2
