@@ -233,6 +233,7 @@ const std::vector<ScriptOption>& ScriptOptions()
         Writable("ShowRoof", o.ShowRoof),
         Writable("ShowItem", o.ShowItem),
         Writable("ShowCrit", o.ShowCrit),
+        Writable("ShowGroups", o.ShowGroups),
     };
     return options;
 }

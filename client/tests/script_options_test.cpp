@@ -163,6 +163,7 @@ const Set setValues[] = {
     {"ShowRoof", [] { GameOpt.ShowRoof = false; }, "false"},
     {"ShowItem", [] { GameOpt.ShowItem = false; }, "false"},
     {"ShowCrit", [] { GameOpt.ShowCrit = false; }, "false"},
+    {"ShowGroups", [] { GameOpt.ShowGroups = false; }, "false"},
 };
 // clang-format on
 
