@@ -105,7 +105,10 @@ uint32_t SpriteManager::PlaceSprite(std::unique_ptr<SpriteInfo> si, uint32_t wid
     int needH = h + 2 * kBorder;
     Texture* tex = nullptr;
     int x = kBorder, y = kBorder;
-    if (needW > baseTextureSize || needH > baseTextureSize) {
+    const bool ownTexture = needW > baseTextureSize || needH > baseTextureSize;
+    if (ownTexture && !TakeArtPixels(uint64_t(needW) * needH, w, h))
+        return 0;
+    if (ownTexture) {
         // A texture of its own holds the only other copy of a large image at once: the
         // caller's goes before GL makes its own.
         std::unique_ptr<Texture> own = NewTexturePixels(needW, needH);
@@ -122,6 +125,8 @@ uint32_t SpriteManager::PlaceSprite(std::unique_ptr<SpriteInfo> si, uint32_t wid
             atlasRowH = 0;
         }
         if (atlasPages.empty() || atlasY + needH > baseTextureSize) {
+            if (!TakeArtPixels(uint64_t(baseTextureSize) * baseTextureSize, w, h))
+                return 0;
             atlasPages.push_back(CreateAtlasTexture(baseTextureSize, baseTextureSize));
             atlasX = atlasY = atlasRowH = 0;
         }
@@ -149,6 +154,20 @@ uint32_t SpriteManager::PlaceSprite(std::unique_ptr<SpriteInfo> si, uint32_t wid
     si->Height = h;
 
     return TakeSpriteSlot(std::move(si));
+}
+
+bool SpriteManager::TakeArtPixels(uint64_t pixels, int w, int h)
+{
+    if (artPixels + pixels > artPixelBudget) {
+        WriteLogF("SpriteManager::AddAtlasSprite",
+                  " - Image of <%d> x <%d> pixels passes the budget of <%llu> pixels of all art, "
+                  "<%llu> in use.\n",
+                  w, h, static_cast<unsigned long long>(artPixelBudget),
+                  static_cast<unsigned long long>(artPixels));
+        return false;
+    }
+    artPixels += pixels;
+    return true;
 }
 
 uint32_t SpriteManager::TakeSpriteSlot(std::unique_ptr<SpriteInfo> si)

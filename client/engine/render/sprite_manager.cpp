@@ -177,6 +177,8 @@ void SpriteManager::Finish()
     atlasPages.clear();
     ownTextures.clear();
     atlasX = atlasY = atlasRowH = 0;
+    artPixels = 0;
+    artPixelBudget = kMaxArtPixels;
     rtMain.Release();
     rtContours.Release();
     rt3D.Release();

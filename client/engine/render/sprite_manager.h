@@ -305,6 +305,12 @@ public:
 
     int flushSprCnt = 50;
     int baseTextureSize = 1024;
+    // Budget: the pixels of all sprite textures together (atlas pages and textures of their
+    // own). Each is held twice, here for the hit tests and by GL: 96 Mi pixels are 768 MiB,
+    // one image of the largest size and half as much again.
+    static constexpr uint64_t kMaxArtPixels = 3 * kMaxAnimationPixels / 2;
+    uint64_t artPixelBudget = kMaxArtPixels;
+    uint64_t artPixels = 0;
     std::unique_ptr<Animation3d> dummyAnimation;
     // Per sprite id, the factor of its scaled art (drossmoor/scaled_art.h).
     std::vector<uint8_t> spriteScales;
@@ -334,6 +340,9 @@ private:
     // they are copied.
     uint32_t PlaceSprite(std::unique_ptr<SpriteInfo> si, uint32_t w, uint32_t h,
                          const uint32_t* pixels, ImagePixels* owned);
+    // Counts a new texture of `pixels` against artPixelBudget; false (logged for the w x h
+    // image that asked for it) when it would pass the budget.
+    bool TakeArtPixels(uint64_t pixels, int w, int h);
     // Stores the sprite in the first empty slot from 1 on and gives its id.
     uint32_t TakeSpriteSlot(std::unique_ptr<SpriteInfo> si);
     // Format loaders of LoadAnimation.

@@ -408,6 +408,30 @@ TEST_F(ArtTest, AnimationsAreBoundByTheirBudgets)
               std::string::npos);
 }
 
+// All art together has a budget too: what would pass it loads as nothing, and what still fits
+// on a page already made loads.
+TEST_F(ArtTest, AllArtTogetherIsBoundByItsBudget)
+{
+    Open({800, 600, 100});
+    StartLog();
+    const int wide = SprMngr.baseTextureSize + 10;
+    const std::vector<uint32_t> pixels(static_cast<size_t>(wide) * 2, 0xFF102030);
+    ASSERT_NE(SprMngr.LoadSpriteFromPixels(4, 4, pixels.data()), 0u);
+    const uint64_t inUse = SprMngr.artPixels;
+    SprMngr.artPixelBudget = inUse + uint64_t(wide + 2) * 4 - 1;
+    EXPECT_EQ(SprMngr.LoadSpriteFromPixels(wide, 2, pixels.data()), 0u);
+    EXPECT_NE(SprMngr.LoadSpriteFromPixels(4, 4, pixels.data()), 0u);
+    EXPECT_NE(LogText().find("SpriteManager::AddAtlasSprite - Image of <" + std::to_string(wide) +
+                             "> x <2> pixels passes the budget of <" +
+                             std::to_string(SprMngr.artPixelBudget) + "> pixels of all art, <" +
+                             std::to_string(inUse) + "> in use.\n"),
+              std::string::npos)
+        << LogText();
+    SprMngr.artPixelBudget++;
+    EXPECT_NE(SprMngr.LoadSpriteFromPixels(wide, 2, pixels.data()), 0u);
+    EXPECT_EQ(SprMngr.artPixels, SprMngr.artPixelBudget);
+}
+
 TEST_F(ArtTest, ClassicModeLogsTheFirst30Swaps)
 {
     Open({800, 600, 100});
