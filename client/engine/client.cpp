@@ -12,6 +12,7 @@
 #include "log.h"
 #include "map_file.h"
 #include "paths.h"
+#include "platform/platform.h"
 #include "render/sprite_manager.h"
 #include "resource_manager.h"
 #include "script.h"
@@ -242,7 +243,7 @@ bool DAClient::MainLoop()
         // The window's edge scrolls once the pointer has been seen inside the window.
         int mx = 0, my = 0, w = 0, h = 0;
         SDL_GetMouseState(&mx, &my);
-        SDL_GetWindowSize(SprMngr.MainWindow, &w, &h);
+        Platform::WindowSize(SprMngr.MainWindow, w, h);
         bool inside = mouseSeen && SDL_GetMouseFocus() == SprMngr.MainWindow && w > 0 && h > 0;
         GameOpt.ScrollMouseLeft = inside && mx <= 0;
         GameOpt.ScrollMouseRight = inside && mx >= w - 1;

@@ -9,6 +9,7 @@
 #include "game_options.h"
 #include "item.h"
 #include "keyboard.h"
+#include "platform/platform.h"
 #include "render/sprite_manager.h"
 #include "script_call.h"
 
@@ -30,12 +31,11 @@ int ButtonFromSdl(uint8_t button)
     }
 }
 
+// As the window system has it: SDL reports a full-screen mode's size even when the window kept
+// its own, and mouse positions are in the window's own pixels.
 void WindowSize(int& w, int& h)
 {
-    w = 0;
-    h = 0;
-    if (SprMngr.MainWindow)
-        SDL_GetWindowSize(SprMngr.MainWindow, &w, &h);
+    Platform::WindowSize(SprMngr.MainWindow, w, h);
 }
 
 }  // namespace

@@ -47,8 +47,7 @@ std::string FreeSaveName(const char* prefix, const char* extension)
 
 bool SetFullscreen(bool on)
 {
-    bool done = SprMngr.MainWindow &&
-                SDL_SetWindowFullscreen(SprMngr.MainWindow, on ? SDL_WINDOW_FULLSCREEN : 0) == 0;
+    bool done = SprMngr.SetFullscreen(on);
     if (done)
         GameOpt.FullScr = on;
     if (SprMngr.IsInit())

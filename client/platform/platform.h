@@ -23,6 +23,18 @@
 //                       that names outside the ANSI code page open)
 //   ProgramFilePath     the running program's own file, host path (UTF-8)
 //   DebugOutput         the debugger output (OutputDebugString; stderr elsewhere)
+//
+// The client's window (win32/window_win32.cpp, posix/window_x11.cpp)
+//   WatchWindowSystemErrors  errors of the window system are written to `sink`, a line each,
+//                       instead of ending the process (X: Xlib's default handlers exit); call
+//                       it before the window system is opened. A lost connection to the display
+//                       is told too, and then ends the process, as it cannot go on without one
+//   WindowSize          the window's client area as the window system has it, in the units of
+//                       its mouse positions; SDL's own figure only where the OS tells none.
+//                       SDL may report a full-screen mode's size for a window that kept its own
+//   ReadShownPixels     what the window shows (0xAARRGGBB, rows top first, alpha opaque), the
+//                       w x h at its origin; false when the OS offers no such read or the
+//                       window has fewer pixels than asked (then GL is the only source)
 #pragma once
 
 #include <cstddef>
@@ -31,10 +43,17 @@
 #include <string>
 #include <vector>
 
+struct SDL_Window;
+
 namespace Platform {
 
 int Utf8ToUtf16(const char* text, char16_t* out, int units);
 void ShowMessageBoxOk(const char16_t* text, const char16_t* caption);
+
+using LogSink = void (*)(const char* line);
+void WatchWindowSystemErrors(LogSink sink);
+void WindowSize(SDL_Window* window, int& w, int& h);
+bool ReadShownPixels(SDL_Window* window, int w, int h, std::vector<uint32_t>& out);
 
 struct DisplayMode {
     int width = 0;

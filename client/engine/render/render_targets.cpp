@@ -10,8 +10,8 @@
 #include "drossmoor/window_targets.h"
 #include "game_options.h"
 #include "log.h"
+#include "platform/platform.h"
 #include "render/gl_check.h"
-#include "render/window_pixels.h"
 
 RenderTarget::~RenderTarget()
 {
@@ -21,8 +21,9 @@ RenderTarget::~RenderTarget()
 void RenderTarget::Release()
 {
     TargetTexture.reset();
-    if (DepthStencilBuffer)
+    if (DepthStencilBuffer && OwnsDepthStencil)
         glDeleteRenderbuffers(1, &DepthStencilBuffer);
+    OwnsDepthStencil = true;
     if (FBO)
         glDeleteFramebuffers(1, &FBO);
     DepthStencilBuffer = 0;
@@ -77,7 +78,12 @@ bool SpriteManager::CreateRenderTarget(RenderTarget& rt, bool depthStencil, bool
                      nullptr);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex->Id, 0);
     }
-    if (depthStencil) {
+    if (depthStencil && !samples && width == RealScreenWidth && height == RealScreenHeight) {
+        rt.DepthStencilBuffer = ScreenDepthStencil();
+        rt.OwnsDepthStencil = false;
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                  rt.DepthStencilBuffer);
+    } else if (depthStencil) {
         glGenRenderbuffers(1, &rt.DepthStencilBuffer);
         glBindRenderbuffer(GL_RENDERBUFFER, rt.DepthStencilBuffer);
         if (samples)
@@ -104,6 +110,17 @@ bool SpriteManager::CreateRenderTarget(RenderTarget& rt, bool depthStencil, bool
         return false;
     }
     return true;
+}
+
+GLuint SpriteManager::ScreenDepthStencil()
+{
+    if (!screenDepthStencil) {
+        glGenRenderbuffers(1, &screenDepthStencil);
+        glBindRenderbuffer(GL_RENDERBUFFER, screenDepthStencil);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, RealScreenWidth,
+                              RealScreenHeight);
+    }
+    return screenDepthStencil;
 }
 
 RenderTarget* SpriteManager::CurrentRenderTarget()
@@ -261,10 +278,10 @@ bool SpriteManager::ReadWindowPixels(std::vector<uint32_t>& out, int& w, int& h)
 {
     if (!isInit)
         return false;
-    SDL_GL_GetDrawableSize(MainWindow, &w, &h);
+    Platform::WindowSize(MainWindow, w, h);
     if (w <= 0 || h <= 0)
         return false;
-    if (ReadWindowSystemPixels(MainWindow, w, h, out))
+    if (Platform::ReadShownPixels(MainWindow, w, h, out))
         return true;
     out.assign(static_cast<size_t>(w) * h, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

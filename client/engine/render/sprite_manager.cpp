@@ -14,6 +14,7 @@
 #include "drossmoor/window_targets.h"
 #include "game_options.h"
 #include "log.h"
+#include "platform/platform.h"
 #include "render/animation3d.h"
 #include "render/font.h"
 #include "render/gl_check.h"
@@ -56,9 +57,33 @@ SpriteManager::SpriteManager() : uiMode(1) {}
 
 SpriteManager::~SpriteManager()
 {
-    // The process's own instance outlives the GL context at exit; only a live one is released.
+    // The client finishes its sprite manager before it returns from main. One still live here
+    // belongs to a process that is ending through exit(), maybe from inside the window
+    // system's own error path: calling SDL, X or GL now can wait forever on a connection that
+    // is gone or busy. The end of the process frees what they hold.
     if (isInit)
-        Finish();
+        Abandon();
+}
+
+void SpriteManager::Abandon()
+{
+    for (RenderTarget* rt : {&rtMain, &rtContours, &rt3D, &rt3DMS}) {
+        rt->FBO = 0;
+        rt->DepthStencilBuffer = 0;
+        if (rt->TargetTexture)
+            rt->TargetTexture->Id = 0;
+    }
+    screenDepthStencil = 0;
+    for (auto* textures : {&atlasPages, &ownTextures})
+        for (std::unique_ptr<Texture>& tex : *textures)
+            tex->Id = 0;
+    for (std::unique_ptr<Effect>& effect : effects)
+        effect->Program = 0;
+    // Fonts and the 3D model keep GL objects of their own, out of reach here.
+    for (std::unique_ptr<Font>& font : fonts)
+        (void)font.release();
+    (void)dummyAnimation.release();
+    isInit = false;
 }
 
 bool SpriteManager::Init()
@@ -77,6 +102,8 @@ bool SpriteManager::Init()
         return false;
     };
 
+    // Before the window system opens: its error handlers would end the process otherwise.
+    Platform::WatchWindowSystemErrors([](const char* line) { WriteLog("%s", line); });
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             WriteLog("SDL Window not created, error<%s>.\n", SDL_GetError());
@@ -84,6 +111,10 @@ bool SpriteManager::Init()
         }
         sdlVideo = true;
     }
+    // Nothing is drawn to the window but the finished frame, one quad without depth: a depth
+    // buffer there (SDL asks for one by default) would be one more screen-sized buffer.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     MainWindow =
         SDL_CreateWindow(WindowTitle(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                          RealScreenWidth, RealScreenHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
@@ -107,8 +138,8 @@ bool SpriteManager::Init()
     }
     // The client draws its own cursor.
     SDL_ShowCursor(0);
-    if (GameOpt.FullScr)
-        SDL_SetWindowFullscreen(MainWindow, SDL_WINDOW_FULLSCREEN);
+    if (GameOpt.FullScr && !SetFullscreen(true))
+        GameOpt.FullScr = false;
     SDL_GL_MakeCurrent(MainWindow, static_cast<SDL_GLContext>(GLContext));
 
     GL(kFunc, glDisable( GL_SCISSOR_TEST ));
@@ -183,6 +214,9 @@ void SpriteManager::Finish()
     rtContours.Release();
     rt3D.Release();
     rt3DMS.Release();
+    if (screenDepthStencil)
+        glDeleteRenderbuffers(1, &screenDepthStencil);
+    screenDepthStencil = 0;
     size3d = 0;
     ModeSwitchCount = 0;
     BatchCount = 0;

@@ -96,6 +96,10 @@ struct RenderTarget {
     GLuint FBO = 0;
     std::unique_ptr<Texture> TargetTexture;
     GLuint DepthStencilBuffer = 0;
+    // False for the sprite manager's one real-size depth-stencil buffer, which every
+    // screen-sized target shares (Release leaves it alone): no draw keeps depth or stencil from
+    // one target for another, and at 7680 x 4320 each such buffer is 133 MB.
+    bool OwnsDepthStencil = true;
     Effect* DrawEffect = nullptr;
     RenderTarget() = default;
     RenderTarget(const RenderTarget&) = delete;
@@ -173,6 +177,9 @@ public:
     // construction; Init may run again afterwards.
     void Finish();
     bool IsInit() const { return isInit; }
+    // Full screen at the window's own size, the real size, which never changes during a run:
+    // refused (logged, false) when the display has no mode of that size; false changes nothing.
+    bool SetFullscreen(bool on);
 
     bool InitRenderStates();
     bool InitBuffers();
@@ -245,9 +252,12 @@ public:
                           const Rect* regionTo = nullptr);
     // Pixels of a target's colour texture (0xAARRGGBB), rows top first as drawn.
     bool ReadRenderTarget(RenderTarget& rt, std::vector<uint32_t>& out);
+    // `rows` rows of it from row `top` (counted from the top as drawn), the same way.
+    bool ReadRenderTargetRows(RenderTarget& rt, int top, int rows, std::vector<uint32_t>& out);
     // What the window shows (after EndScene), rows top first.
     bool ReadWindowPixels(std::vector<uint32_t>& out, int& w, int& h);
-    // Writes what the window shows as a PNG file (host path).
+    // Writes the frame the window shows (the main target; mid-frame, what the frame has drawn so
+    // far) as a PNG file (host path), reading it band by band.
     bool SaveScreenshot(const std::string& hostPath);
     // The engine switch "-DemoScreenshot <host path>": the first EndScene saves the window to
     // that file and asks the client to quit, through the same event as closing the window.
@@ -321,6 +331,9 @@ public:
     bool SurfFilterNearest = false;
 
 private:
+    // What the destructor does for a manager still live at exit: GL objects are let go
+    // without a call to GL, SDL or the window system.
+    void Abandon();
     bool InitEffects();
     bool LoadFontFace(int index, const std::string& name, SDL_RWops* file, int pointSize);
     // Whether one unit of the projection is one pixel of the target drawn to.
@@ -335,6 +348,8 @@ private:
     bool Ensure3dTargets(int size);
     uint32_t SpriteFromTarget(RenderTarget& rt, Animation3d* anim, bool& fits);
     int MultisampleCount();
+    // The shared depth-stencil buffer of the screen-sized targets, made on first use.
+    GLuint ScreenDepthStencil();
     std::unique_ptr<Texture> CreateAtlasTexture(int w, int h);
     // Both forms of AddAtlasSprite: `owned`, when given, holds `pixels` and is freed as soon as
     // they are copied.
@@ -371,6 +386,7 @@ private:
     uint32_t placeholderSprite = 0;
     uint32_t defaultFontColor = 0xFFFFFFFF;
     int size3d = 0;
+    GLuint screenDepthStencil = 0;
     bool demoSwitchRead = false;
 };
 

@@ -79,12 +79,12 @@ TEST(Entry, RunsUntilTheWindowIsClosedAndEndsWithZero)
     EXPECT_GT(std::filesystem::file_size("frame.png"), 0u);
 }
 
-// "-LocalMap" enters a map file of the game folder without a server: the load, the fit of the
-// zoom on the 2560 x 1440 window, then the frame.
-TEST(Entry, LocalMapIsEnteredAndTheZoomFitted)
+namespace {
+
+// A 90 x 140 map "town" in the game folder, a ring of scroll blockers 10 hexes in from its
+// edges and the player's critter in its middle.
+void WriteTownMap()
 {
-    ScopedWorkFolder folder;
-    WriteTextFile("DAvuzad.cfg", "ScreenWidth = 2560\nScreenHeight = 1440\nUiScale = 200\n");
     MapData map;
     map.MapId = 4;
     map.Width = 90;
@@ -106,6 +106,17 @@ TEST(Entry, LocalMapIsEnteredAndTheZoomFitted)
     map.Critters = {player};
     const std::vector<uint8_t> bytes = EncodeMap(map);
     WriteTextFile("data/maps/town.dmap", std::string(bytes.begin(), bytes.end()));
+}
+
+}  // namespace
+
+// "-LocalMap" enters a map file of the game folder without a server: the load, the fit of the
+// zoom on the 2560 x 1440 window, then the frame.
+TEST(Entry, LocalMapIsEnteredAndTheZoomFitted)
+{
+    ScopedWorkFolder folder;
+    WriteTextFile("DAvuzad.cfg", "ScreenWidth = 2560\nScreenHeight = 1440\nUiScale = 200\n");
+    WriteTownMap();
     EXPECT_EQ(RunClient({"-LocalMap", "town", "-DemoScreenshot", "frame.png"}), 0);
 
     const std::vector<std::string> lines = Lines(ReadTextFile("DAvuzad.log"));
@@ -123,6 +134,26 @@ TEST(Entry, LocalMapIsEnteredAndTheZoomFitted)
     EXPECT_GT(fit, change) << ReadTextFile("DAvuzad.log");
     EXPECT_EQ(lines.back(), "DAvuzad finished.");
     EXPECT_GT(std::filesystem::file_size("frame.png"), 0u);
+}
+
+// The largest screen a player may have, on a map, and its screenshot: the 32-bit program keeps
+// every screen-sized buffer it needs inside its address space, and the window (larger than the
+// tests' screen) is read through GL, not through the window system, which refuses it.
+TEST(Entry, ScreenshotAt7680x4320OnAMap)
+{
+    ScopedWorkFolder folder;
+    WriteTextFile("DAvuzad.cfg", "ScreenWidth = 7680\nScreenHeight = 4320\nUiScale = 400\n");
+    WriteTownMap();
+    EXPECT_EQ(RunClient({"-LocalMap", "town", "-DemoScreenshot", "frame.png"}), 0);
+
+    const std::string log = ReadTextFile("DAvuzad.log");
+    EXPECT_NE(log.find("Screenshot saved, file<frame.png>, window<7680x4320>"), std::string::npos)
+        << log;
+    EXPECT_EQ(Lines(log).back(), "DAvuzad finished.");
+    // The PNG header's width and height, big-endian, after the signature and the chunk head.
+    const std::string png = ReadTextFile("frame.png");
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.substr(12, 12), std::string("IHDR\0\0\x1e\0\0\0\x10\xe0", 12));
 }
 
 // A client script binds a plug-in's function and calls it: the program itself loads the

@@ -168,9 +168,10 @@ TEST_F(HelpTexts, ScreenshotIsAFileInTheGameFolder)
     EXPECT_EQ(pngs, 1);
 }
 
+// At the display's own size: full screen is refused at a size the display has no mode of.
 TEST_F(HelpTexts, SetFullscreenSwitchesOnlyForTrue)
 {
-    Start({800, 600, 100}, true);
+    Start({2560, 1440, 200}, true);
     const char* windowed[] = {"SetFullscreen true", "SetFullscreen 1", "SetFullscreen False"};
     for (const char* call : windowed) {
         GameOpt.FullScr = true;

@@ -16,7 +16,7 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
-void RenderTest::Open(Screen screen, bool linearArt)
+void RenderTest::Open(Screen screen, bool linearArt, bool fullScreen)
 {
     RealScreenWidth = screen.realWidth;
     RealScreenHeight = screen.realHeight;
@@ -24,7 +24,7 @@ void RenderTest::Open(Screen screen, bool linearArt)
     GameOpt.ScreenWidth = screen.realWidth * 100 / screen.uiScale;
     GameOpt.ScreenHeight = screen.realHeight * 100 / screen.uiScale;
     GameOpt.SpritesFiltering = linearArt;
-    GameOpt.FullScr = false;
+    GameOpt.FullScr = fullScreen;
     LogToDebugOutput(true);
     frameWidth = RealScreenWidth;
     ASSERT_TRUE(SprMngr.Init());

@@ -31,7 +31,7 @@ struct Screen {
 // scale) and initialises SprMngr; TearDown releases it.
 class RenderTest : public ::testing::Test {
 protected:
-    void Open(Screen screen, bool linearArt = false);
+    void Open(Screen screen, bool linearArt = false, bool fullScreen = false);
     void TearDown() override;
 
     // A w x h sprite of one colour, or of two colours in a one-pixel checkerboard.

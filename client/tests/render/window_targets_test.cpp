@@ -1,4 +1,5 @@
-// The window, the viewport, the screen targets and the 3D renderer at the real size.
+// The window, the viewport, the screen targets and the 3D renderer at the real size; full
+// screen, screenshots and the window system's errors.
 #include "render_fixture.h"
 
 #include <cstdlib>
@@ -7,10 +8,21 @@
 
 #include <SDL.h>
 
+#if !defined(_WIN32)
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "x11_requests.h"
+#endif
+
+#include "client.h"
 #include "drossmoor/options.h"
+#include "drossmoor/real_mouse.h"
 #include "drossmoor/titles.h"
 #include "game_options.h"
+#include "images/image_decoders.h"
 #include "log.h"
+#include "platform/platform.h"
 #include "render/animation3d.h"
 
 namespace {
@@ -312,3 +324,190 @@ TEST_F(RenderTest, InitAfterFinishInMapModeStartsInUiMode)
     SprMngr.Flush();
     EXPECT_EQ(Extent(FramePixels(), 1920, 0xFFFF0000), (Rect{0, 0, 150, 150}));
 }
+
+// The tests' displays have one mode, their screen's 2560 x 1440; no display offers 1100 x 700.
+struct FullScreenCase {
+    const char* name;
+    Screen screen;
+    bool offered;
+};
+
+TEST_F(RenderTest, FullScreenOnlyAtADisplayModeOfTheRealSize)
+{
+    const FullScreenCase cases[] = {
+        {"a size the display has", {2560, 1440, 200}, true},
+        {"a size the display lacks", {1100, 700, 100}, false},
+    };
+    for (const FullScreenCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        Open(c.screen, false, true);
+        const auto fullScreen = [] {
+            return (SDL_GetWindowFlags(SprMngr.MainWindow) & SDL_WINDOW_FULLSCREEN) != 0;
+        };
+        // Refused at start-up, the window stays as it was made and the option says so.
+        EXPECT_EQ(GameOpt.FullScr, c.offered);
+        EXPECT_EQ(fullScreen(), c.offered);
+        int w = 0, h = 0;
+        Platform::WindowSize(SprMngr.MainWindow, w, h);
+        EXPECT_EQ(w, c.screen.realWidth);
+        EXPECT_EQ(h, c.screen.realHeight);
+        const std::string refused =
+            "SpriteManager::SetFullscreen - No display mode of the window's size, width<" +
+            std::to_string(c.screen.realWidth) + ">, height<" +
+            std::to_string(c.screen.realHeight) + ">.\n";
+        EXPECT_EQ(log.Text().find(refused) != std::string::npos, !c.offered) << log.Text();
+
+        EXPECT_TRUE(SprMngr.SetFullscreen(false));
+        EXPECT_FALSE(fullScreen());
+        EXPECT_EQ(SprMngr.SetFullscreen(true), c.offered);
+        EXPECT_EQ(fullScreen(), c.offered);
+        SprMngr.SetFullscreen(false);
+        RenderTest::TearDown();
+    }
+}
+
+// A 100 x 100 red square at the origin, a green one at the last pixels and a transparent clear
+// colour: the screenshot must hold every row in its place, opaque.
+TEST_F(RenderTest, ScreenshotOfAWindowLargerThanTheScreenHoldsTheWholeFrame)
+{
+    LogCapture log;
+    Open({3840, 2160, 100});
+    ASSERT_TRUE(SprMngr.BeginScene(0x00102030));
+    SprMngr.DrawSprite(SolidSprite(100, 100, kRed), 0, 0);
+    SprMngr.DrawSprite(SolidSprite(40, 30, kGreen), 3800, 2130);
+    SprMngr.Flush();
+    SprMngr.EndScene();
+    std::vector<uint32_t> frame = FramePixels();
+    const std::string shot = "render_window_targets_shot.png";
+    ASSERT_TRUE(SprMngr.SaveScreenshot(shot)) << log.Text();
+    const std::string bytes = ReadFile(shot);
+    std::filesystem::remove(shot);
+
+    uint32_t size = 0, w = 0, h = 0;
+    ImagePixels pixels = DecodePng(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                   static_cast<uint32_t>(bytes.size()), size, w, h);
+    ASSERT_TRUE(pixels) << ImageDecodeFailure();
+    ASSERT_EQ(w, 3840u);
+    ASSERT_EQ(h, 2160u);
+    size_t differing = 0, firstDiff = 0;
+    for (size_t i = 0; i < frame.size(); i++)
+        if (pixels[i] != (frame[i] | 0xFF000000) && !differing++)
+            firstDiff = i;
+    EXPECT_EQ(differing, 0u) << firstDiff % 3840 << "," << firstDiff / 3840 << " shot " << std::hex
+                             << pixels[firstDiff] << " frame " << frame[firstDiff];
+    EXPECT_EQ(pixels[0], kRed);
+    EXPECT_EQ(pixels[static_cast<size_t>(2159) * 3840 + 3839], kGreen);
+    EXPECT_EQ(pixels[static_cast<size_t>(1000) * 3840 + 1000], 0xFF102030u);
+    EXPECT_NE(log.Text().find("Screenshot saved, file<" + shot + ">, window<3840x2160>"),
+              std::string::npos)
+        << log.Text();
+}
+
+TEST_F(RenderTest, ScreenSizedTargetsShareOneDepthStencilBuffer)
+{
+    Open({1280, 720, 100});
+    RenderTarget map, small;
+    ASSERT_TRUE(SprMngr.CreateRenderTarget(map, true, false, 0, 0, false));
+    ASSERT_TRUE(SprMngr.CreateRenderTarget(small, true, false, 400, 300, false));
+    ASSERT_NE(SprMngr.rtMain.DepthStencilBuffer, 0u);
+    EXPECT_EQ(map.DepthStencilBuffer, SprMngr.rtMain.DepthStencilBuffer);
+    EXPECT_NE(small.DepthStencilBuffer, SprMngr.rtMain.DepthStencilBuffer);
+    const GLuint own = small.DepthStencilBuffer;
+    map.Release();
+    small.Release();
+    EXPECT_TRUE(glIsRenderbuffer(SprMngr.rtMain.DepthStencilBuffer));
+    EXPECT_FALSE(glIsRenderbuffer(own));
+    glBindFramebuffer(GL_FRAMEBUFFER, SprMngr.rtMain.FBO);
+    EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER),
+              static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+}
+
+#if !defined(_WIN32)
+// SDL's own switch takes the display's nearest larger mode and reports that mode's size, while
+// a display that cannot change its mode leaves the window at its own: the mouse follows the
+// window's own size.
+TEST_F(RenderTest, MouseFollowsTheWindowsOwnSizeWhenSdlReportsAnother)
+{
+    Open({1100, 700, 100});
+    SDL_SetWindowFullscreen(SprMngr.MainWindow, SDL_WINDOW_FULLSCREEN);
+    int sdlW = 0, sdlH = 0, w = 0, h = 0;
+    SDL_GetWindowSize(SprMngr.MainWindow, &sdlW, &sdlH);
+    Platform::WindowSize(SprMngr.MainWindow, w, h);
+    EXPECT_EQ(w, 1100);
+    EXPECT_EQ(h, 700);
+    EXPECT_NE(sdlW, 1100) << "SDL reports the window's size: the case is not made";
+
+    DAClient client;
+    SDL_Event motion = {};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.x = 550;
+    motion.motion.y = 350;
+    client.HandleInputEvent(motion);
+    EXPECT_EQ(RealMouseX, 550);
+    EXPECT_EQ(RealMouseY, 350);
+    SDL_SetWindowFullscreen(SprMngr.MainWindow, 0);
+    ResetRealMouse();
+}
+
+// Xlib's default handler ends the process on any refused request: a read past the window's
+// edge is logged, answered with its failure, and the client goes on.
+TEST_F(RenderTest, RefusedWindowSystemRequestIsLoggedAndTheClientGoesOn)
+{
+    LogCapture log;
+    Open({640, 480, 100});
+    ASSERT_TRUE(ReadPastTheWindowsEdge(SprMngr.MainWindow, false));
+    EXPECT_NE(log.Text().find("Window system error<BadMatch"), std::string::npos) << log.Text();
+    std::vector<uint32_t> shown;
+    int w = 0, h = 0;
+    EXPECT_TRUE(SprMngr.ReadWindowPixels(shown, w, h));
+}
+
+// Run by the next test in a process of its own: Xlib's default handler ends the process from
+// inside the failed request, with the sprite manager live and its window in SDL's full screen
+// (whose undoing waits for the window system's answer).
+TEST_F(RenderTest, DISABLED_ExitFromInsideXlib)
+{
+    Open({1100, 700, 100});
+    SDL_SetWindowFullscreen(SprMngr.MainWindow, SDL_WINDOW_FULLSCREEN);
+    for (int i = 0; i < 3; i++) {
+        SprMngr.BeginScene(kBlack);
+        SprMngr.EndScene();
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+        }
+    }
+    ReadPastTheWindowsEdge(SprMngr.MainWindow, true);
+    _exit(3);
+}
+
+// The process ends at once: the sprite manager left live at exit calls nothing of SDL, X or GL,
+// which would wait on the request that failed.
+TEST(ProcessEnd, ExitWithALiveSpriteManagerDoesNotWait)
+{
+    pid_t child = fork();
+    if (child == 0) {
+        char self[] = "/proc/self/exe";
+        char filter[] = "--gtest_filter=RenderTest.DISABLED_ExitFromInsideXlib";
+        char disabled[] = "--gtest_also_run_disabled_tests";
+        char* argv[] = {self, filter, disabled, nullptr};
+        execv(self, argv);
+        _exit(127);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    pid_t ended = 0;
+    for (int waited = 0; waited < 600 && ended == 0; waited++) {
+        ended = waitpid(child, &status, WNOHANG);
+        if (ended == 0)
+            usleep(50 * 1000);
+    }
+    if (ended == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "the process still ran 30 s after its exit began";
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "Xlib's default handler exits with 1";
+}
+#endif
