@@ -31,7 +31,7 @@ std::string Png(int w, int h)
     return AsText(EncodePng(w, h, PlacePixels(w, h, 0x10)));
 }
 
-// A 4 x 4 map whose tiles show `art`, the first name of its art list.
+// A 4 x 4 map with the art list `art`, whose tiles show its first name.
 void WriteMap(const std::vector<std::string>& art)
 {
     MapData map;
@@ -50,6 +50,33 @@ void WriteScripts(const std::string& list, const std::string& main)
 {
     WriteTextFile("data/scripts/client.lst", list);
     WriteTextFile("data/scripts/main.fos", main);
+}
+
+std::string LargePng()
+{
+    const uint32_t side = 8192;
+    std::string raw;
+    raw.reserve((side * 4 + 1) * side);
+    std::string row(side * 4 + 1, '\0');
+    for (uint32_t x = 0; x < side * 4; x++)
+        row[x + 1] = static_cast<char>(x * 7);
+    for (uint32_t y = 0; y < side; y++)
+        raw += row;
+    std::string z(compressBound(static_cast<uLong>(raw.size())), '\0');
+    uLongf zSize = static_cast<uLongf>(z.size());
+    compress2(reinterpret_cast<Bytef*>(z.data()), &zSize,
+              reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()), 1);
+    z.resize(zSize);
+    auto be = [](uint32_t v) {
+        return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    };
+    auto chunk = [&](const std::string& kind, const std::string& data) {
+        const std::string body = kind + data;
+        return be(static_cast<uint32_t>(data.size())) + body + be(Crc32Of(body));
+    };
+    return std::string("\x89PNG\r\n\x1a\n", 8) +
+           chunk("IHDR", be(side) + be(side) + std::string("\x08\x06\0\0\0", 5)) +
+           chunk("IDAT", z) + chunk("IEND", "");
 }
 
 RawEntry Lying(const std::string& name, RawEntry entry, uint64_t size)
@@ -141,6 +168,17 @@ const Case kCases[] = {
      },
      "SpriteManager::LoadAnimationFrm - Can't read file<wall.frm>, reason<65535 frames, more "
      "than the budget of 4096>.\n",
+     true},
+    // Each inside its own budget, together past the budget of all art.
+    {"map naming four images of 8192 x 8192",
+     [] {
+         const std::string big = LargePng();
+         for (int i = 0; i < 4; i++)
+             WriteTextFile("data/art/tiles/big" + std::to_string(i) + ".png", big);
+         WriteMap({"big0.png", "big1.png", "big2.png", "big3.png"});
+     },
+     "SpriteManager::AddAtlasSprite - Image of <8192> x <8192> pixels passes the budget of "
+     "<100663296> pixels of all art",
      true},
     // Maps.
     {"map file cut short",
