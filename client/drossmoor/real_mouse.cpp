@@ -78,11 +78,6 @@ void PlaceMouse(int x, int y, int w, int h, int& warpX, int& warpY)
     warpY = ProductFirst(h, y, GameOpt.ScreenHeight);
 }
 
-bool IsCtrlKey(uint8_t key)
-{
-    return key == 0x1D || key == 0x9D;
-}
-
 void ResetRealMouse()
 {
     RealMouseX = 0;

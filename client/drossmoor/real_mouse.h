@@ -10,12 +10,9 @@
 //   SetMouseFromFinger      a finger event: normalized 0..1, not clamped (1.0 gives the size)
 //   PlaceMouse              the engine moves the cursor itself (interface pixels, not clamped);
 //                           gives the point to warp the device cursor to
-//   IsCtrlKey               the engine's key codes 0x1D and 0x9D (left and right Ctrl)
 //   ResetRealMouse          both positions back to 0, as at program start
 // The window size is the one SDL reports for the client's window at each use, never stored.
 #pragma once
-
-#include <cstdint>
 
 extern int RealMouseX;
 extern int RealMouseY;
@@ -28,5 +25,4 @@ void SetMouseFromMotion(int x, int y, int w, int h);
 void SetMouseFromFinger(float fx, float fy);
 void PlaceMouse(int x, int y, int w, int h, int& warpX, int& warpY);
 
-bool IsCtrlKey(uint8_t key);
 void ResetRealMouse();

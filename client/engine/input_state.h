@@ -10,6 +10,8 @@
 //                     pop-up menu's wait and target, and the pending actions
 #pragma once
 
+#include "item.h"
+
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -74,8 +76,8 @@ struct InputState {
     uint32_t RunStepTime = 120;   // ms per step while running
     bool Running = false;
 
-    // The active item of the chosen critter: its type and use (3 in uses 0-2: an attack).
-    int ActiveItemType = 3;
+    // The active item of the chosen critter: its type and use (a weapon in uses 0-2: an attack).
+    int ActiveItemType = ITEM_TYPE_WEAPON;
     int ActiveItemUse = 0;
     int ActiveItemAim = 0;  // the body part an attack is aimed at; 0: not aimed
 

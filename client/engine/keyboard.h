@@ -23,3 +23,9 @@ constexpr uint8_t KEY_RIGHT = 0xCD;
 constexpr uint8_t KEY_DOWN = 0xD0;
 
 uint8_t KeyFromScancode(SDL_Scancode code);
+
+// Left or right Ctrl: either one holds Ctrl down.
+constexpr bool IsCtrlKey(uint8_t key)
+{
+    return key == KEY_LCONTROL || key == KEY_RCONTROL;
+}

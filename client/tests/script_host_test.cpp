@@ -3,6 +3,7 @@
 // script from taking the client down with it.
 #include "client.h"
 #include "game_options.h"
+#include "keyboard.h"
 #include "log.h"
 #include "options.h"
 #include "script.h"
@@ -236,9 +237,9 @@ bool key_down(int key) { pressed = key; return true; }
 )");
     ASSERT_NE(module, nullptr) << Log();
     int taken = 0;
-    EXPECT_TRUE(Script::CallReserved(module, "bool key_down(int key)", {0x1C}, &taken));
+    EXPECT_TRUE(Script::CallReserved(module, "bool key_down(int key)", {KEY_RETURN}, &taken));
     EXPECT_EQ(taken, 1);
-    EXPECT_EQ(Global<int>(module, "pressed"), 0x1C);
+    EXPECT_EQ(Global<int>(module, "pressed"), KEY_RETURN);
     EXPECT_NE(
         Log().find("Script::RunFunction - Script call aborted, time limit<5000 ms>, "
                    "module<client>, function<void start()>, running<void spin()>, line<3>.\n"),
