@@ -3,12 +3,15 @@
 #include "client.h"
 #include "game_options.h"
 #include "log.h"
+#include "named_cases.h"
 #include "script.h"
 #include "work_folder.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+using case_printing::operator<<;
 
 class ClientScripts : public ::testing::Test {
 protected:
@@ -72,11 +75,6 @@ struct BrokenCase {
     const char* logged;
 };
 
-void PrintTo(const BrokenCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class BrokenScripts : public ClientScripts, public ::testing::WithParamInterface<BrokenCase> {};
 
 TEST_P(BrokenScripts, FailTheLoadWithALogLine)
@@ -98,6 +96,6 @@ const BrokenCase brokenCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, BrokenScripts, ::testing::ValuesIn(brokenCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 }  // namespace

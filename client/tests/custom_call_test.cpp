@@ -6,6 +6,7 @@
 #include "game_options.h"
 #include "log.h"
 #include "map_file.h"
+#include "named_cases.h"
 #include "options.h"
 #include "script.h"
 #include "script_string.h"
@@ -19,6 +20,8 @@
 using namespace AngelScript;
 
 namespace {
+
+using case_printing::operator<<;
 
 class CustomCallScript : public ::testing::Test {
 protected:
@@ -60,11 +63,6 @@ struct CallCase {
     const char* result;
     const char* error;  // the last script error afterwards, "" for none
 };
-
-void PrintTo(const CallCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class CustomCallCases : public CustomCallScript, public ::testing::WithParamInterface<CallCase> {};
 
@@ -109,7 +107,7 @@ const CallCase callCases[] = {
 // clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Calls, CustomCallCases, ::testing::ValuesIn(callCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(CustomCallScript, ErrorIsLoggedUnderTheEngineNameWithTheScriptsPlace)
 {

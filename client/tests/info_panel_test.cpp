@@ -1,10 +1,13 @@
 // The information panel's text, line for line, with its frame-rate notes and the 32-bit total.
 #include "drossmoor/info_panel.h"
 #include "game_options.h"
+#include "named_cases.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+using case_printing::operator<<;
 
 struct PanelCase {
     const char* name;
@@ -14,11 +17,6 @@ struct PanelCase {
     const char* fpsLine;
     const char* traffic;
 };
-
-void PrintTo(const PanelCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class InfoPanelText : public ::testing::TestWithParam<PanelCase> {};
 
@@ -52,7 +50,7 @@ const PanelCase panelCases[] = {
 // clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Values, InfoPanelText, ::testing::ValuesIn(panelCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST(InfoPanelVolumes, ReadAsSigned)
 {

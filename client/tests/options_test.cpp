@@ -2,6 +2,7 @@
 #include "crash_notice.h"
 #include "game_options.h"
 #include "log.h"
+#include "named_cases.h"
 #include "options.h"
 #include "paths.h"
 #include "work_folder.h"
@@ -13,6 +14,8 @@
 #include <vector>
 
 namespace {
+
+using case_printing::operator<<;
 
 struct Sources {
     std::string userFile;                // "DAvuzad.cfg"; empty: no file
@@ -79,11 +82,6 @@ struct OptionCase {
     std::function<long long()> field;
     long long expected;
 };
-
-void PrintTo(const OptionCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 long long Width()
 {
@@ -153,7 +151,7 @@ const OptionCase optionCases[] = {
 // clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Rows, OptionTable, ::testing::ValuesIn(optionCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 struct ScaleCase {
     const char* name;
@@ -162,11 +160,6 @@ struct ScaleCase {
     const char* switchValue;  // "-UiScale" value, or null for no switch
     int uiScale, screenWidth, screenHeight, uiScaleConfigured;
 };
-
-void PrintTo(const ScaleCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class UiScaleTable : public ::testing::TestWithParam<ScaleCase> {
 protected:
@@ -222,7 +215,7 @@ const ScaleCase scaleCases[] = {
 // clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Rows, UiScaleTable, ::testing::ValuesIn(scaleCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(ClientOptions, LoggingOffWritesItsLineLastAndClosesTheFile)
 {
@@ -275,11 +268,6 @@ struct LanguageCase {
     int russian;
 };
 
-void PrintTo(const LanguageCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class LanguageTable : public ::testing::TestWithParam<LanguageCase> {};
 
 TEST_P(LanguageTable, RussianCrashNotice)
@@ -307,6 +295,6 @@ const LanguageCase languageCases[] = {
 // clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Rows, LanguageTable, ::testing::ValuesIn(languageCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 }  // namespace

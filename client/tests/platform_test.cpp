@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "named_cases.h"
 #include "work_folder.h"
 
 #include <filesystem>
@@ -10,16 +11,13 @@
 
 namespace {
 
+using case_printing::operator<<;
+
 struct ConversionCase {
     const char* name;
     const char* utf8;
     std::u16string utf16;
 };
-
-void PrintTo(const ConversionCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class Utf8ToUtf16Table : public ::testing::TestWithParam<ConversionCase> {};
 
@@ -45,7 +43,7 @@ const ConversionCase conversionCases[] = {
 // clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Cases, Utf8ToUtf16Table, ::testing::ValuesIn(conversionCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST(Utf8ToUtf16, TextThatDoesNotFitGivesZero)
 {

@@ -5,8 +5,11 @@
 #include "drossmoor/options.h"
 #include "drossmoor/real_mouse.h"
 #include "game_options.h"
+#include "named_cases.h"
 
 namespace {
+
+using case_printing::operator<<;
 
 void SetScreen(int realWidth, int realHeight, int uiScale)
 {
@@ -72,7 +75,7 @@ TEST_P(MouseFromDevice, MotionEventsAgreeOnTheseCases)
 }
 
 INSTANTIATE_TEST_SUITE_P(WorkedExamples, MouseFromDevice, ::testing::ValuesIn(deviceCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST(MouseFromMotion, DividesFirstAndCanGiveOneLessThanTheDeviceRule)
 {
@@ -135,7 +138,7 @@ TEST_P(PlaceMouseCases, StoresBothPositionsAndGivesTheWarpPoint)
 }
 
 INSTANTIATE_TEST_SUITE_P(SetMousePosition, PlaceMouseCases, ::testing::ValuesIn(placeCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST(ClampToSize, KeepsInsideZeroToSizeMinusOne)
 {

@@ -6,6 +6,7 @@
 #include "game_options.h"
 #include "log.h"
 #include "map_file.h"
+#include "named_cases.h"
 #include "options.h"
 #include "script.h"
 #include "script_string.h"
@@ -19,6 +20,8 @@
 using namespace AngelScript;
 
 namespace {
+
+using case_printing::operator<<;
 
 // UI scale 150 on 1920 x 1080: interface 1280 x 720, factors 2/3 and 3/2.
 void Scale150()
@@ -122,11 +125,6 @@ struct HexPosCase {
     int x, y;
 };
 
-void PrintTo(const HexPosCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class HexPos : public MapScripts, public ::testing::WithParamInterface<HexPosCase> {};
 
 TEST_P(HexPos, GivesTheHexCentreInInterfacePixels)
@@ -150,7 +148,7 @@ const HexPosCase hexPosCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, HexPos, ::testing::ValuesIn(hexPosCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(MapScripts, HexPosOffTheMapOrWithoutAMapIsFalseAtTheOrigin)
 {

@@ -5,6 +5,7 @@
 #include "game_options.h"
 #include "keyboard.h"
 #include "log.h"
+#include "named_cases.h"
 #include "options.h"
 #include "script.h"
 #include "script_call.h"
@@ -17,6 +18,8 @@
 using namespace AngelScript;
 
 namespace {
+
+using case_printing::operator<<;
 
 class GameScripts : public ::testing::Test {
 protected:
@@ -133,11 +136,6 @@ struct StringCase {
     const char* result;
 };
 
-void PrintTo(const StringCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class StringOperations : public GameScripts, public ::testing::WithParamInterface<StringCase> {};
 
 TEST_P(StringOperations, GiveTheText)
@@ -181,18 +179,13 @@ const StringCase stringCases[] = {
 // clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Cases, StringOperations, ::testing::ValuesIn(stringCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 struct MisuseCase {
     const char* name;
     const char* body;
     const char* exception;
 };
-
-void PrintTo(const MisuseCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class ScriptMisuse : public GameScripts, public ::testing::WithParamInterface<MisuseCase> {};
 
@@ -223,7 +216,7 @@ const MisuseCase misuseCases[] = {
 // clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScriptMisuse, ::testing::ValuesIn(misuseCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // A call still running at the time limit is aborted and named in the log; the client loads
 // on and later calls run.

@@ -1,5 +1,6 @@
 // Which map sprites are drawn in each mode, and where contours go, as pure rules.
 #include "game_options.h"
+#include "named_cases.h"
 #include "options.h"
 #include "render/sprite_manager.h"
 #include "sprite_culling.h"
@@ -7,6 +8,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using case_printing::operator<<;
 
 class CullingTest : public ::testing::Test {
 protected:
@@ -33,11 +36,6 @@ struct CullCase {
     int x, y, w, h;
     bool culled;
 };
-
-void PrintTo(const CullCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class CullTable : public CullingTest, public ::testing::WithParamInterface<CullCase> {};
 
@@ -66,7 +64,7 @@ const CullCase cullCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, CullTable, ::testing::ValuesIn(cullCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 struct ContourCase {
     const char* name;
@@ -75,11 +73,6 @@ struct ContourCase {
     int x, y, w, h;
     bool off;
 };
-
-void PrintTo(const ContourCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class ContourTable : public CullingTest, public ::testing::WithParamInterface<ContourCase> {};
 
@@ -105,18 +98,13 @@ const ContourCase contourCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ContourTable, ::testing::ValuesIn(contourCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 struct ClampCase {
     const char* name;
     Rect model;
     Rect contour;
 };
-
-void PrintTo(const ClampCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class ModelContourTable : public CullingTest, public ::testing::WithParamInterface<ClampCase> {};
 
@@ -134,6 +122,6 @@ const ClampCase clampCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ModelContourTable, ::testing::ValuesIn(clampCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 }  // namespace

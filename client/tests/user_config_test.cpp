@@ -3,6 +3,7 @@
 #include "config_file.h"
 #include "game_options.h"
 #include "log.h"
+#include "named_cases.h"
 #include "options.h"
 #include "script.h"
 #include "work_folder.h"
@@ -23,17 +24,14 @@ using namespace AngelScript;
 
 namespace {
 
+using case_printing::operator<<;
+
 struct UserConfigCase {
     const char* name;
     int realWidth, realHeight, uiScale, configured;
     std::vector<std::string> keyValues;
     const char* fileText;
 };
-
-void PrintTo(const UserConfigCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 // Builds the array inside the script, so the call crosses the script host like a game's would.
 std::string ScriptCalling(const std::vector<std::string>& keyValues)
@@ -106,7 +104,7 @@ const UserConfigCase userConfigCases[] = {
 // clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Cases, SetUserConfigTable, ::testing::ValuesIn(userConfigCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // A game script's SetUserConfig at a real size of 1920 x 1080 shown as 1280 x 720, with no
 // configured UI scale.

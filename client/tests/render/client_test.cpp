@@ -6,12 +6,15 @@
 #include <string>
 
 #include "../data_pack.h"
+#include "../named_cases.h"
 #include "../work_folder.h"
 #include "client.h"
 #include "log.h"
 #include "render/font.h"
 
 namespace {
+
+using case_printing::operator<<;
 
 enum class FontPlace { Loose, InPack, Missing };
 
@@ -56,6 +59,6 @@ INSTANTIATE_TEST_SUITE_P(Places, ClientFont,
                          ::testing::Values(FontCase{"Loose", FontPlace::Loose},
                                            FontCase{"InPack", FontPlace::InPack},
                                            FontCase{"Missing", FontPlace::Missing}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 }  // namespace

@@ -2,6 +2,7 @@
 // pass's tiles and the mouse cursor.
 #include "render_fixture.h"
 
+#include "../named_cases.h"
 #include "../work_folder.h"
 #include "client.h"
 #include "game_options.h"
@@ -14,6 +15,8 @@
 
 namespace {
 
+using case_printing::operator<<;
+
 constexpr uint32_t kTile = 0xFFFF00FF;
 constexpr uint32_t kDefaultCursor = 0xFFE0E0E0;
 
@@ -23,11 +26,6 @@ struct Written {
     bool tileDrawn;
     bool cursorDrawn;
 };
-
-void PrintTo(const Written& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class WrittenOptions : public RenderTest, public ::testing::WithParamInterface<Written> {
 protected:
@@ -78,6 +76,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, WrittenOptions,
                                                    true},
                                            Written{"HideCursorOn", "__HideCursor = true;", true,
                                                    false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "../named_cases.h"
 #include "drossmoor/options.h"
 #include "game_options.h"
 #include "log.h"
@@ -89,6 +90,8 @@ TEST_F(RenderTest, ProjectionSpansTheDrawSizeOfTheMode)
     SprMngr.SetUiMode(true);
 }
 
+using case_printing::operator<<;
+
 // An 8 x 8 one-pixel checkerboard on a linear texture, magnified twice (three times at 300).
 // Nearest filtering gives only the texels' own colours; the linear filter always leaves
 // in-between greys where black meets white.
@@ -164,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FilterCase{"Ui250KeepsLinear", 250, true, true, false},
                       FilterCase{"Map200KeepsLinear", 200, false, true, false},
                       FilterCase{"Ui200EffectWithoutColorMapKeepsLinear", 200, true, false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 // clang-format on
 
 TEST_F(RenderTest, TextMeasuresDefaultToTheDrawSize)
