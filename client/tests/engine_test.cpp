@@ -7,6 +7,7 @@
 #include "frame_limiter.h"
 #include "game_options.h"
 #include "log.h"
+#include "named_cases.h"
 #include "paths.h"
 #include "platform/platform.h"
 #include "process_state.h"
@@ -24,6 +25,8 @@
 using namespace AngelScript;
 
 namespace {
+
+using case_printing::operator<<;
 
 struct PathCase {
     const char* input;
@@ -409,7 +412,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FrameSleepTable, ::testing::Values(
     FrameSleepCase{"ZeroDoesNotLimit", 0, false, 0, 0},
     FrameSleepCase{"VSyncLeavesItToTheSwap", 100, true, 0, 0},
     FrameSleepCase{"AboveAThousandIsUnderAMillisecond", 10000, false, 0, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 // clang-format on
 
 }  // namespace
