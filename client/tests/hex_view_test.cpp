@@ -5,6 +5,7 @@
 #include "hex_manager.h"
 #include "log.h"
 #include "map_file.h"
+#include "named_cases.h"
 #include "options.h"
 #include "render/sprite_manager.h"
 #include "view_geometry.h"
@@ -17,6 +18,8 @@
 #include <set>
 
 namespace {
+
+using case_printing::operator<<;
 
 struct Window {
     int realWidth, realHeight;
@@ -88,11 +91,6 @@ struct SizeCase {
     int columns, rows;
 };
 
-void PrintTo(const SizeCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class ViewSizeTable : public ViewTest, public ::testing::WithParamInterface<SizeCase> {};
 
 TEST_P(ViewSizeTable, ColumnsAndRowsFollowTheRealSizeOnly)
@@ -119,7 +117,7 @@ const SizeCase sizeCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ViewSizeTable, ::testing::ValuesIn(sizeCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(ViewTest, CornerCellsAreTheScreenAreasAtTheRealSize)
 {
@@ -142,11 +140,6 @@ struct VisibleCase {
     int ox, oy;
     bool visible;
 };
-
-void PrintTo(const VisibleCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class SpriteVisibilityTable : public ViewTest, public ::testing::WithParamInterface<VisibleCase> {};
 
@@ -172,7 +165,7 @@ const VisibleCase visibleCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SpriteVisibilityTable, ::testing::ValuesIn(visibleCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(ViewTest, SpriteVisibilityOfMissingAnd3dSpritesAndZoom)
 {
@@ -196,11 +189,6 @@ struct StepCase {
     int x, y, dir;
     int toX, toY;
 };
-
-void PrintTo(const StepCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class HexStepTable : public ViewTest, public ::testing::WithParamInterface<StepCase> {};
 
@@ -229,7 +217,7 @@ const StepCase stepCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, HexStepTable, ::testing::ValuesIn(stepCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // A ring holds every hex of the map at its distance, each once and nothing else, on both
 // geometries: around a hex of an even and of an odd row, and cut by the map's edges.
@@ -285,11 +273,6 @@ struct BoxCase {
     int centreX, centreY;
 };
 
-void PrintTo(const BoxCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class BlockerBoxTable : public ViewTest, public ::testing::WithParamInterface<BoxCase> {};
 
 TEST_P(BlockerBoxTable, CountsStepsAndCentres)
@@ -322,7 +305,7 @@ const BoxCase boxCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, BlockerBoxTable, ::testing::ValuesIn(boxCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(ViewTest, StepHexAlternatesThePairAndStopsAtTheEdge)
 {
@@ -345,11 +328,6 @@ struct AdjustCase {
     int x, y;
     int toX, toY;
 };
-
-void PrintTo(const AdjustCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class AdjustViewCentreTable : public ViewTest, public ::testing::WithParamInterface<AdjustCase> {};
 
@@ -380,7 +358,7 @@ const AdjustCase adjustCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, AdjustViewCentreTable, ::testing::ValuesIn(adjustCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(ViewTest, BandTestCoversOffMapAndBlockedCells)
 {
@@ -462,11 +440,6 @@ struct FitCondition {
     bool runs;
 };
 
-void PrintTo(const FitCondition& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class ZoomFitConditions : public ZoomFitTest, public ::testing::WithParamInterface<FitCondition> {};
 
 TEST_P(ZoomFitConditions, RunOnlyOnLargeWindowsAtZoomOne)
@@ -506,7 +479,7 @@ const FitCondition fitConditions[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ZoomFitConditions, ::testing::ValuesIn(fitConditions),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(ZoomFitTest, HexOffTheMapDoesNothing)
 {

@@ -5,8 +5,10 @@
 #include "file_manager.h"
 #include "game_options.h"
 #include "hex_manager.h"
+#include "item.h"
 #include "log.h"
 #include "map_file.h"
+#include "named_cases.h"
 #include "work_folder.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +19,8 @@
 #include <random>
 
 namespace {
+
+using case_printing::operator<<;
 
 MapData SampleMap()
 {
@@ -30,7 +34,7 @@ MapData SampleMap()
     MapItem item;
     item.Id = 100;
     item.ProtoId = 3;
-    item.Type = 11;
+    item.Type = ITEM_TYPE_GENERIC;
     item.X = 4;
     item.Y = 6;
     item.Art = 2;
@@ -107,11 +111,6 @@ struct BadCase {
     std::function<void(std::vector<uint8_t>&)> editBytes;  // after
     const char* reason;
 };
-
-void PrintTo(const BadCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 // Offsets in the sample's bytes: header 16, art names 2 + 10 + 16 + 16, then the tile count.
 constexpr size_t kTileCountAt = 16 + 2 + 10 + 16 + 16;
@@ -199,7 +198,7 @@ TEST_P(BadMapTable, IsRefusedWithItsReason)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadMapTable, ::testing::ValuesIn(badCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // The same map as version 1 wrote it: critter records without the distances and the group.
 std::vector<uint8_t> AsVersionOne(const MapData& map)

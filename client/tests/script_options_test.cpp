@@ -11,6 +11,7 @@
 #include "game_options.h"
 #include "log.h"
 #include "map_file.h"
+#include "named_cases.h"
 #include "paths.h"
 #include "script.h"
 #include "work_folder.h"
@@ -23,6 +24,8 @@
 #include <vector>
 
 namespace {
+
+using case_printing::operator<<;
 
 const ScriptOption& Option(const std::string& name)
 {
@@ -233,11 +236,6 @@ struct RefusedWrite {
     const char* logged;
 };
 
-void PrintTo(const RefusedWrite& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class RefusedWrites : public ScriptOptionsTest,
                       public ::testing::WithParamInterface<RefusedWrite> {};
 
@@ -284,7 +282,7 @@ const RefusedWrite refusedWrites[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedWrites, ::testing::ValuesIn(refusedWrites),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // The three documented columns of a row of the game options' table: declaration, what a
 // script may write, default.

@@ -1,6 +1,7 @@
 #include "sample_map.h"
 
 #include "critter.h"
+#include "item.h"
 
 #include <cstdint>
 
@@ -40,7 +41,7 @@ MapData MakeSampleMap(int width, int height, int inset, uint32_t mapId)
             MapItem item;
             item.Id = itemId++;
             item.ProtoId = 1;
-            item.Type = 5;
+            item.Type = ITEM_TYPE_MISC;
             item.X = static_cast<uint16_t>(x);
             item.Y = static_cast<uint16_t>(y);
             item.Art = Crate;

@@ -1,6 +1,7 @@
 // Input and picking through the client's own frame loop: real X pointer moves and clicks under
 // Xvfb (xdotool) reach the client through SDL; hex, critter and interface lookups by cursor;
 // the frame's passes, their mode switches and what they draw, read back from GL.
+#include "../named_cases.h"
 #include "../work_folder.h"
 #include "client.h"
 #include "critter.h"
@@ -10,6 +11,7 @@
 #include "game_options.h"
 #include "hex_manager.h"
 #include "item.h"
+#include "keyboard.h"
 #include "log.h"
 #include "map_file.h"
 #include "render_fixture.h"
@@ -26,6 +28,8 @@
 #endif
 
 namespace {
+
+using case_printing::operator<<;
 
 constexpr uint32_t kGround = 0xFF406040;
 constexpr uint32_t kChosenArt = 0xFFE0C040;
@@ -205,7 +209,7 @@ TEST_P(RealPointer, MovesAndClicksReachTheClientAndMoveTheChosenCritter)
 INSTANTIATE_TEST_SUITE_P(UiScales, RealPointer,
                          ::testing::Values(ScaleCase{"At150", {1920, 1080, 150}},
                                            ScaleCase{"At200", {2560, 1440, 200}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // With NoobCursor a right press walks the chosen critter as the move cursor does; without it, or
 // over the interface, the press moves nobody.
@@ -484,9 +488,10 @@ TEST_F(InputTest, ItemUnderTheRealMouseIsTheTargetOfUseSkillAndMenu)
 {
     OpenClient({2560, 1440, 200}, false);
     client.IntVisible = false;
-    const std::vector<MapItem> items = {{11, 100, 5, kChosenX - 4, kChosenY + 4, 2},
-                                        {12, 101, 11, kChosenX + 2, kChosenY + 6, 2},
-                                        {13, 102, 12, kChosenX - 2, kChosenY - 6, 2}};
+    const std::vector<MapItem> items = {
+        {11, 100, ITEM_TYPE_MISC, kChosenX - 4, kChosenY + 4, 2},
+        {12, 101, ITEM_TYPE_GENERIC, kChosenX + 2, kChosenY + 6, 2},
+        {13, 102, ITEM_TYPE_WALL, kChosenX - 2, kChosenY - 6, 2}};
     LoadMap(items);
     struct Case {
         size_t item;
@@ -494,11 +499,12 @@ TEST_F(InputTest, ItemUnderTheRealMouseIsTheTargetOfUseSkillAndMenu)
         ActionKind kind;
         bool acts;
     } cases[] = {
-        {0, CUR_USE_ITEM, 5, ActionKind::UseItemOnItem, true},
-        {0, CUR_USE_WEAPON, 3, ActionKind::UseItemOnItem, false},  // an attack seeks critters
-        {0, CUR_USE_SKILL, 3, ActionKind::SkillOnItem, true},
-        {1, CUR_USE_SKILL, 3, ActionKind::SkillOnScenery, true},
-        {2, CUR_USE_SKILL, 3, ActionKind::SkillOnItem, false},  // no skill on walls
+        {0, CUR_USE_ITEM, ITEM_TYPE_MISC, ActionKind::UseItemOnItem, true},
+        // An attack seeks critters.
+        {0, CUR_USE_WEAPON, ITEM_TYPE_WEAPON, ActionKind::UseItemOnItem, false},
+        {0, CUR_USE_SKILL, ITEM_TYPE_WEAPON, ActionKind::SkillOnItem, true},
+        {1, CUR_USE_SKILL, ITEM_TYPE_WEAPON, ActionKind::SkillOnScenery, true},
+        {2, CUR_USE_SKILL, ITEM_TYPE_WEAPON, ActionKind::SkillOnItem, false},  // no skill on walls
     };
     for (const Case& c : cases) {
         const MapItem& it = items[c.item];
@@ -570,7 +576,8 @@ TEST_F(InputTest, CtrlRefreshesTheHexCursorUnlessTheCursorIsTextInput)
     int x, y;
     HexCentre(kChosenX - 3, kChosenY, x, y);
     PointAt(x, y);
-    client.Input.KeyEvents = {{true, 0x1D}, {false, 0x1D}, {true, 0x9D}, {true, 0x2A}};
+    client.Input.KeyEvents = {
+        {true, KEY_LCONTROL}, {false, KEY_LCONTROL}, {true, KEY_RCONTROL}, {true, KEY_LSHIFT}};
     client.ParseKeyboard();
     EXPECT_EQ(client.HexMngr.CursorSetCount, 3);
     EXPECT_EQ(client.HexMngr.CursorSteps, 3);
@@ -578,7 +585,7 @@ TEST_F(InputTest, CtrlRefreshesTheHexCursorUnlessTheCursorIsTextInput)
     EXPECT_TRUE(client.Input.KeyShift);
 
     client.Input.CurCursor = CUR_WAIT;
-    client.Input.KeyEvents = {{false, 0x9D}};
+    client.Input.KeyEvents = {{false, KEY_RCONTROL}};
     client.ParseKeyboard();
     EXPECT_EQ(client.HexMngr.CursorSetCount, 3);
     EXPECT_FALSE(client.Input.KeyCtrl);
@@ -932,8 +939,8 @@ TEST_F(InputTest, LookTextsDescribeWhatTheMouseRestsOn)
 {
     OpenClient({2560, 1440, 200}, false);
     client.IntVisible = false;
-    const std::vector<MapItem> items = {{11, 100, 9, kChosenX - 4, kChosenY + 4, 2},
-                                        {12, 101, 5, kChosenX + 2, kChosenY + 6, 2}};
+    const std::vector<MapItem> items = {{11, 100, ITEM_TYPE_DOOR, kChosenX - 4, kChosenY + 4, 2},
+                                        {12, 101, ITEM_TYPE_MISC, kChosenX + 2, kChosenY + 6, 2}};
     LoadMap(items, [](MapCritter&, MapCritter& other) { other.Flags = FCRIT_DEAD; });
     MapCritter nameless;
     nameless.Id = 3;
