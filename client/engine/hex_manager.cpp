@@ -91,6 +91,20 @@ void HexManager::UnloadMap()
 
 void HexManager::ResizeView()
 {
+    // The view grows with the real size times the zoom over the hex size, all of which scripts
+    // may set: past the budget the zoom is lowered until the view fits.
+    const auto viewCells = [this] {
+        return (static_cast<uint64_t>(ViewScreenRows()) + hTop + hBottom) *
+               (static_cast<uint64_t>(ViewScreenColumns()) + wLeft + wRight);
+    };
+    if (viewCells() > kMaxViewCells) {
+        const float asked = GameOpt.SpritesZoom;
+        while (viewCells() > kMaxViewCells && GameOpt.SpritesZoom > 0.01f)
+            GameOpt.SpritesZoom *= 0.95f;
+        WriteLogF("HexManager::ResizeView",
+                  " - View passes the budget of <%u> hexes, zoom<%.3f> lowered to <%.3f>.\n",
+                  static_cast<unsigned>(kMaxViewCells), asked, GameOpt.SpritesZoom);
+    }
     hVisible = ViewScreenRows() + hTop + hBottom;
     wVisible = ViewScreenColumns() + wLeft + wRight;
     viewField.assign(static_cast<size_t>(hVisible) * wVisible, ViewField());

@@ -92,6 +92,9 @@ public:
     bool IsScrollBlock(int hx, int hy) { return GetField(hx, hy).ScrollBlock != 0; }
 
     // View.
+    // The view's cells at most: 7680 x 4320 real pixels at the engine's widest zoom (10) with
+    // the usual hexes fit; smaller hexes or larger windows lower the zoom instead.
+    static constexpr uint64_t kMaxViewCells = 9000000;
     void ResizeView();
     void InitView(int cx, int cy);
     void RebuildMap(int cx, int cy);

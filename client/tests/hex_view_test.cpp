@@ -665,6 +665,25 @@ TEST_F(ViewTest, InterfaceSizeChangesNoViewGeometry)
     EXPECT_EQ(first.HexY, 150 - 60);
 }
 
+TEST_F(ZoomFitTest, AViewPastItsBudgetLowersTheZoom)
+{
+    // The engine's widest zoom on the largest window with the usual hexes fits the budget.
+    SetWindow({7680, 4320});
+    GameOpt.SpritesZoom = 10.0f;
+    LoadBoxMap(100, 100);
+    EXPECT_EQ(GameOpt.SpritesZoom, 10.0f);
+    EXPECT_LE(hex->GetViewField().size(), HexManager::kMaxViewCells);
+
+    // Hexes a script made small would ask for four times that.
+    GameOpt.MapHexWidth = 16;
+    GameOpt.MapHexLineHeight = 6;
+    LoadBoxMap(100, 100);
+    EXPECT_LT(GameOpt.SpritesZoom, 10.0f);
+    EXPECT_LE(hex->GetViewField().size(), HexManager::kMaxViewCells);
+    EXPECT_NE(Log().find("View passes the budget of <9000000> hexes, zoom<10.000> lowered to <"),
+              std::string::npos);
+}
+
 TEST_F(ViewTest, HexPositionsFollowTheView)
 {
     LoadBoxMap(100, 100);
