@@ -80,8 +80,10 @@ bool RunClientUntil(const std::vector<std::string>& args, const std::function<bo
     return held;
 }
 #else
-int RunClient(const std::vector<std::string>& args, const std::string& videoDriver,
-              int limitSeconds)
+namespace {
+
+// The program in a child process with the arguments; -1 when it could not be started.
+pid_t StartClient(const std::vector<std::string>& args, const std::string& videoDriver)
 {
     std::vector<std::string> all = {DROSSMOOR_PROGRAM};
     all.insert(all.end(), args.begin(), args.end());
@@ -96,6 +98,15 @@ int RunClient(const std::vector<std::string>& args, const std::string& videoDriv
         execv(argv[0], argv.data());
         _exit(127);
     }
+    return child;
+}
+
+}  // namespace
+
+int RunClient(const std::vector<std::string>& args, const std::string& videoDriver,
+              int limitSeconds)
+{
+    pid_t child = StartClient(args, videoDriver);
     if (child < 0)
         return kNoStatus;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
@@ -116,17 +127,7 @@ int RunClient(const std::vector<std::string>& args, const std::string& videoDriv
 
 bool RunClientUntil(const std::vector<std::string>& args, const std::function<bool()>& done)
 {
-    std::vector<std::string> all = {DROSSMOOR_PROGRAM};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t child = fork();
-    if (child == 0) {
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
+    pid_t child = StartClient(args, "");
     if (child < 0)
         return false;
     bool held = false, exited = false;
