@@ -2,7 +2,7 @@
 
 #include "command_line.h"
 #include "critter.h"
-#include "drossmoor/info_panel.h"
+#include "drossmoor/info_panel_block.h"
 #include "drossmoor/script_options.h"
 #include "drossmoor/view_geometry.h"
 #include "file_manager.h"

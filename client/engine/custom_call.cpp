@@ -3,7 +3,7 @@
 #include "client.h"
 
 #include "custom_call.h"
-#include "drossmoor/custom_calls.h"
+#include "drossmoor/custom_call_commands.h"
 #include "game_options.h"
 #include "log.h"
 #include "render/sprite_manager.h"

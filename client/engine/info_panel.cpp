@@ -1,7 +1,7 @@
 // The help and debug texts drawn over the frame, in interface pixels.
 #include "client.h"
 
-#include "drossmoor/info_panel.h"
+#include "drossmoor/info_panel_block.h"
 #include "game_options.h"
 #include "render/sprite_manager.h"
 

@@ -2,7 +2,7 @@
 // errors logged the engine's way while the script goes on.
 #include "client.h"
 #include "custom_call.h"
-#include "drossmoor/custom_calls.h"
+#include "drossmoor/custom_call_commands.h"
 #include "game_options.h"
 #include "log.h"
 #include "map_file.h"

@@ -4,7 +4,7 @@
 // scripting documentation lists every global as the table registers it.
 #include "client.h"
 #include "command_line.h"
-#include "drossmoor/info_panel.h"
+#include "drossmoor/info_panel_block.h"
 #include "drossmoor/options.h"
 #include "drossmoor/script_options.h"
 #include "drossmoor/view_geometry.h"

@@ -1,5 +1,5 @@
 // The information panel's text, line for line, with its frame-rate notes and the 32-bit total.
-#include "drossmoor/info_panel.h"
+#include "drossmoor/info_panel_block.h"
 #include "game_options.h"
 #include "named_cases.h"
 

@@ -1,4 +1,4 @@
-#include "info_panel.h"
+#include "info_panel_block.h"
 
 #include "client.h"
 #include "game_options.h"

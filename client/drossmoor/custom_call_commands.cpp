@@ -1,4 +1,4 @@
-#include "custom_calls.h"
+#include "custom_call_commands.h"
 
 #include "hex_manager.h"
 #include "options.h"
