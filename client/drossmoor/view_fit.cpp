@@ -1,5 +1,7 @@
 // Keeping the view inside the map's scroll blockers at the real window size: the centre
 // adjustment, the band test, and the zoom fit on entering a local map.
+#include "view_fit.h"
+
 #include "hex_manager.h"
 
 #include "game_options.h"

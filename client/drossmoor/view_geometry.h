@@ -11,14 +11,10 @@
 //                         window (with a margin of two rows and one hex); 3D sprites always do
 //   ZoomStepColumns       W: the real window's columns at zoom 1.0, as a float
 //   ZoomWidenedPastBlockers  the band test after a widening zoom change
-//   zoomFitPending        the next centring on the player's critter runs the zoom fit
-//   ResetZoomForMapLoad   the load-map handler: zoom 1.0, and the fit pending on local maps
-//   OnChosenCentred       what the add-critter handler runs after centring on the player
 // No function here reads `ScreenWidth` or `ScreenHeight` (interface pixels).
 #pragma once
 
 #include <array>
-#include <cstdint>
 
 class HexManager;
 struct SpriteInfo;
@@ -38,7 +34,3 @@ bool IsSpriteVisibleInView(int ox, int oy, const SpriteInfo* si);
 
 float ZoomStepColumns();
 bool ZoomWidenedPastBlockers(HexManager& hex, int oldRows, int oldCols);
-
-extern bool zoomFitPending;
-void ResetZoomForMapLoad(uint32_t mapId);
-void OnChosenCentred(HexManager& hex, int hx, int hy);

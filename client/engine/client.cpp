@@ -4,7 +4,7 @@
 #include "critter.h"
 #include "drossmoor/info_panel_block.h"
 #include "drossmoor/script_options.h"
-#include "drossmoor/view_geometry.h"
+#include "drossmoor/view_fit.h"
 #include "file_manager.h"
 #include "frame_limiter.h"
 #include "game_options.h"

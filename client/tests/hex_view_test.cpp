@@ -8,6 +8,7 @@
 #include "named_cases.h"
 #include "options.h"
 #include "render/sprite_manager.h"
+#include "view_fit.h"
 #include "view_geometry.h"
 #include "work_folder.h"
 

@@ -4,6 +4,7 @@
 #include "client.h"
 #include "critter.h"
 #include "drossmoor/options.h"
+#include "drossmoor/view_fit.h"
 #include "drossmoor/view_geometry.h"
 #include "game_options.h"
 #include "hex_manager.h"
