@@ -32,8 +32,7 @@ TEST_P(ClientFont, ComesFromTheClientsData)
 {
     const FontCase& c = GetParam();
     if (c.place == FontPlace::Loose) {
-        std::filesystem::create_directories("data/fonts");
-        std::filesystem::copy_file(kShippedFont, "data/fonts/DejaVuSans.ttf");
+        CopyShippedFont();
     } else if (c.place == FontPlace::InPack) {
         std::filesystem::create_directories("data");
         MakePack("data/client.zip", {{"fonts/DejaVuSans.ttf", ReadFile(kShippedFont)}});

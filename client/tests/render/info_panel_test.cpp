@@ -26,8 +26,7 @@ class HelpTexts : public RenderTest {
 protected:
     void Start(Screen screen, bool chosen)
     {
-        std::filesystem::create_directories("data/fonts");
-        std::filesystem::copy_file(kShippedFont, "data/fonts/DejaVuSans.ttf");
+        CopyShippedFont();
         Open(screen);
         Self = &client;
         ASSERT_TRUE(client.Init());

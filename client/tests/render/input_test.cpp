@@ -49,8 +49,7 @@ class InputTest : public RenderTest {
 protected:
     void OpenClient(Screen screen, bool withMap = true, const std::string& script = "")
     {
-        std::filesystem::create_directories("data/fonts");
-        std::filesystem::copy_file(kShippedFont, "data/fonts/DejaVuSans.ttf");
+        CopyShippedFont();
         if (!script.empty()) {
             WriteTextFile("data/scripts/client.lst", "main.das\n");
             WriteTextFile("data/scripts/main.das", script);

@@ -1,6 +1,7 @@
 #include "render_fixture.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -14,6 +15,12 @@ std::string ReadFile(const std::string& path)
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+void CopyShippedFont()
+{
+    std::filesystem::create_directories("data/fonts");
+    std::filesystem::copy_file(kShippedFont, "data/fonts/DejaVuSans.ttf");
 }
 
 void RenderTest::Open(Screen screen, bool linearArt, bool fullScreen)

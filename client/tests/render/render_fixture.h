@@ -16,6 +16,10 @@ constexpr const char* kShippedFont = DROSSMOOR_CLIENT_DATA "/fonts/DejaVuSans.tt
 // The whole content of a file, empty when it cannot be read.
 std::string ReadFile(const std::string& path);
 
+// Puts the shipped font loose into data/fonts of the current folder (a test's game folder),
+// as a game folder's data holds it.
+void CopyShippedFont();
+
 inline void PrintTo(const Rect& r, std::ostream* os)
 {
     *os << "{" << r.L << ", " << r.T << ", " << r.R << ", " << r.B << "}";
