@@ -3,6 +3,7 @@
 // calls that need a window (full screen, screenshot).
 #include "render_fixture.h"
 
+#include "../named_cases.h"
 #include "../work_folder.h"
 #include "client.h"
 #include "critter.h"
@@ -19,6 +20,8 @@
 using namespace AngelScript;
 
 namespace {
+
+using case_printing::operator<<;
 
 constexpr uint32_t changed = 0xFFFFFFFF;
 
@@ -77,11 +80,6 @@ struct PanelPlace {
     int corner;  // (10, 10) in real pixels
 };
 
-void PrintTo(const PanelPlace& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class PanelPlaces : public HelpTexts, public ::testing::WithParamInterface<PanelPlace> {};
 
 TEST_P(PanelPlaces, StartsAtTenTenInterfacePixels)
@@ -101,7 +99,7 @@ TEST_P(PanelPlaces, StartsAtTenTenInterfacePixels)
 INSTANTIATE_TEST_SUITE_P(Scales, PanelPlaces,
                          ::testing::Values(PanelPlace{"Scale100", {800, 600, 100}, 10},
                                            PanelPlace{"Scale200", {1600, 1200, 200}, 20}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(HelpTexts, NoPanelBeforeThePlayersCritterExists)
 {

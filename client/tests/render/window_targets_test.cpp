@@ -15,6 +15,7 @@
 #include "x11_requests.h"
 #endif
 
+#include "../named_cases.h"
 #include "client.h"
 #include "drossmoor/options.h"
 #include "drossmoor/real_mouse.h"
@@ -148,6 +149,8 @@ TEST_F(RenderTest, CreateRenderTargetTakesZeroAsTheRealSize)
     }
 }
 
+using case_printing::operator<<;
+
 // The 400 x 300 target, drawn in each way; the projection's z scale, which a 2D quad never
 // uses, marks whether the call rebuilt the projection.
 struct DrawTargetCase {
@@ -192,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
         DrawTargetCase{"UiSourceOnlyFillsTheTarget", true, true, false, {0, 0, 1920, 1080}, true},
         DrawTargetCase{"MapWithoutDestination", false, false, false, {0, 0, 400, 300}, false},
         DrawTargetCase{"MapWithDestination", false, false, true, {0, 0, 400, 300}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 // The final copy reads one texel per pixel; a smoothed target drawn at any other scale keeps its
 // smoothing.
