@@ -4,10 +4,10 @@
 
 #include "drossmoor/options.h"
 #include "drossmoor/scaled_art.h"
-#include "file_manager.h"
-#include "log.h"
-#include "paths.h"
-#include "text.h"
+#include "engine/file_manager.h"
+#include "engine/log.h"
+#include "engine/paths.h"
+#include "engine/text.h"
 
 namespace {
 

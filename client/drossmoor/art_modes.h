@@ -14,8 +14,8 @@
 
 #include <string>
 
-#include "images/frame_set.h"
-#include "render/sprite_manager.h"
+#include "engine/images/frame_set.h"
+#include "engine/render/sprite_manager.h"
 
 enum class ClassicArt {
     Keep,     // load what was asked for

@@ -1,8 +1,8 @@
-#include "custom_call_commands.h"
+#include "drossmoor/custom_call_commands.h"
 
-#include "hex_manager.h"
-#include "options.h"
-#include "real_mouse.h"
+#include "engine/hex_manager.h"
+#include "drossmoor/options.h"
+#include "drossmoor/real_mouse.h"
 
 #include <cstdio>
 

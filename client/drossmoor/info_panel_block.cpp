@@ -1,8 +1,8 @@
-#include "info_panel_block.h"
+#include "drossmoor/info_panel_block.h"
 
-#include "client.h"
-#include "game_options.h"
-#include "render/sprite_manager.h"
+#include "engine/client.h"
+#include "engine/game_options.h"
+#include "engine/render/sprite_manager.h"
 
 #include <cstdio>
 #include <cstdlib>

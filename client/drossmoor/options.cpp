@@ -1,12 +1,12 @@
-#include "options.h"
+#include "drossmoor/options.h"
 
-#include "command_line.h"
-#include "config_file.h"
-#include "crash_notice.h"
-#include "game_options.h"
-#include "log.h"
-#include "paths.h"
-#include "text.h"
+#include "engine/command_line.h"
+#include "engine/config_file.h"
+#include "engine/crash_notice.h"
+#include "engine/game_options.h"
+#include "engine/log.h"
+#include "engine/paths.h"
+#include "engine/text.h"
 
 #include <cstdint>
 #include <string>

@@ -4,14 +4,14 @@
 // of the wrong kind gets the export's failure result and a log line.
 // Drossmoor.exe exports them by name with ordinals (platform/win32/exports.def); the native
 // client exports them from the executable.
-#include "client.h"
-#include "hex_manager.h"
-#include "item.h"
-#include "log.h"
+#include "engine/client.h"
+#include "engine/hex_manager.h"
+#include "engine/item.h"
+#include "engine/log.h"
+#include "engine/render/sprite_manager.h"
+#include "engine/resource_manager.h"
+#include "engine/sprites.h"
 #include "plugins/davuzad.h"
-#include "render/sprite_manager.h"
-#include "resource_manager.h"
-#include "sprites.h"
 
 #include <angelscript.h>
 #include <angelscript/scriptarray.h>

@@ -1,12 +1,12 @@
 #include "drossmoor/plugin_layout.h"
 
-#include "game_options.h"
-#include "hex_manager.h"
-#include "images/frame_set.h"
-#include "log.h"
+#include "engine/game_options.h"
+#include "engine/hex_manager.h"
+#include "engine/images/frame_set.h"
+#include "engine/log.h"
+#include "engine/sprites.h"
 #include "platform/platform.h"
 #include "plugins/davuzad.h"
-#include "sprites.h"
 
 #include <cstddef>
 #include <string>

@@ -1,7 +1,7 @@
-#include "real_mouse.h"
+#include "drossmoor/real_mouse.h"
 
-#include "game_options.h"
-#include "options.h"
+#include "drossmoor/options.h"
+#include "engine/game_options.h"
 
 int RealMouseX = 0;
 int RealMouseY = 0;

@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "drossmoor/options.h"
-#include "file_manager.h"
-#include "images/frame_set.h"
-#include "log.h"
-#include "paths.h"
-#include "render/sprite_manager.h"
+#include "engine/file_manager.h"
+#include "engine/images/frame_set.h"
+#include "engine/log.h"
+#include "engine/paths.h"
+#include "engine/render/sprite_manager.h"
 
 namespace {
 

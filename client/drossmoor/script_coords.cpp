@@ -1,8 +1,8 @@
-#include "script_coords.h"
+#include "drossmoor/script_coords.h"
 
-#include "game_options.h"
-#include "hex_manager.h"
-#include "options.h"
+#include "drossmoor/options.h"
+#include "engine/game_options.h"
+#include "engine/hex_manager.h"
 
 #include <algorithm>
 #include <climits>

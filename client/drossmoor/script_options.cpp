@@ -1,10 +1,10 @@
-#include "script_options.h"
+#include "drossmoor/script_options.h"
 
-#include "game_options.h"
-#include "options.h"
-#include "log.h"
-#include "script.h"
-#include "script_string.h"
+#include "drossmoor/options.h"
+#include "engine/game_options.h"
+#include "engine/log.h"
+#include "engine/script.h"
+#include "engine/script_string.h"
 
 #include <angelscript.h>
 

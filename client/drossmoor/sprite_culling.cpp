@@ -1,9 +1,9 @@
 // Culling in the current mode's pixels; contours at the real size, where the contour and 3D
 // targets live.
-#include "sprite_culling.h"
+#include "drossmoor/sprite_culling.h"
 
-#include "game_options.h"
-#include "options.h"
+#include "drossmoor/options.h"
+#include "engine/game_options.h"
 
 #include <algorithm>
 

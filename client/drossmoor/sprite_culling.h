@@ -11,7 +11,7 @@
 //                            to -1 .. RealScreenWidth + 1 and -1 .. RealScreenHeight + 1
 #pragma once
 
-#include "render/sprite_manager.h"
+#include "engine/render/sprite_manager.h"
 
 struct DrawArea {
     float Width, Height, Zoom;

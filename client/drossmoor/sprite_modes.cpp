@@ -1,8 +1,8 @@
 #include "drossmoor/sprite_modes.h"
 
 #include "drossmoor/options.h"
-#include "game_options.h"
-#include "render/gl_check.h"
+#include "engine/game_options.h"
+#include "engine/render/gl_check.h"
 
 int SpriteManager::GetDrawWidth()
 {

@@ -14,7 +14,7 @@
 
 #include <GL/glew.h>
 
-#include "render/sprite_manager.h"
+#include "engine/render/sprite_manager.h"
 
 struct SavedFilters {
     GLint mag = 0;

@@ -1,6 +1,6 @@
-#include "titles.h"
+#include "drossmoor/titles.h"
 
-#include "command_line.h"
+#include "engine/command_line.h"
 #include "platform/platform.h"
 
 #include <algorithm>

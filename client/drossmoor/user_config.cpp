@@ -1,13 +1,13 @@
 // "void SetUserConfig(string[]& keyValues)": the scripts' writer of the user configuration file.
-#include "client.h"
-#include "config_file.h"
-#include "file_manager.h"
-#include "game_options.h"
-#include "log.h"
-#include "options.h"
-#include "paths.h"
-#include "script_string.h"
-#include "text.h"
+#include "drossmoor/options.h"
+#include "engine/client.h"
+#include "engine/config_file.h"
+#include "engine/file_manager.h"
+#include "engine/game_options.h"
+#include "engine/log.h"
+#include "engine/paths.h"
+#include "engine/script_string.h"
+#include "engine/text.h"
 
 #include <angelscript.h>
 #include <angelscript/scriptarray.h>

@@ -1,14 +1,14 @@
 // Keeping the view inside the map's scroll blockers at the real window size: the centre
 // adjustment, the band test, and the zoom fit on entering a local map.
-#include "view_fit.h"
+#include "drossmoor/view_fit.h"
 
-#include "hex_manager.h"
+#include "engine/hex_manager.h"
 
-#include "game_options.h"
-#include "hex_geometry.h"
-#include "log.h"
-#include "options.h"
-#include "view_geometry.h"
+#include "drossmoor/options.h"
+#include "drossmoor/view_geometry.h"
+#include "engine/game_options.h"
+#include "engine/hex_geometry.h"
+#include "engine/log.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
 // The hex manager's view sizes, corner cells, sprite visibility and zoom step, all from the real
 // window size.
-#include "view_geometry.h"
+#include "drossmoor/view_geometry.h"
 
-#include "game_options.h"
-#include "hex_manager.h"
-#include "options.h"
-#include "render/sprite_manager.h"
+#include "drossmoor/options.h"
+#include "engine/game_options.h"
+#include "engine/hex_manager.h"
+#include "engine/render/sprite_manager.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "drossmoor/window_targets.h"
 
 #include "drossmoor/options.h"
-#include "render/animation3d.h"
+#include "engine/render/animation3d.h"
 
 void RenderTargetSize(int& width, int& height)
 {

@@ -12,7 +12,7 @@
 // DrawRenderTarget, Init and Render3dSprite.
 #pragma once
 
-#include "render/sprite_manager.h"
+#include "engine/render/sprite_manager.h"
 
 void RenderTargetSize(int& width, int& height);
 bool SwitchToMapModeForWholeTarget(SpriteManager& sprites, const Rect* regionTo);

@@ -34,11 +34,11 @@
 // LoadClientOptions, "Starting DAvuzad (version %04X-%02X)...\n", DAClient, Init, MainLoop.
 #pragma once
 
-#include "hex_manager.h"
-#include "images/frame_set.h"
-#include "input_state.h"
-#include "map_art.h"
-#include "net_buffer.h"
+#include "engine/hex_manager.h"
+#include "engine/images/frame_set.h"
+#include "engine/input_state.h"
+#include "engine/map_art.h"
+#include "engine/net_buffer.h"
 #include "platform/platform.h"
 
 #include <cstdint>

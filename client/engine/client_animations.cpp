@@ -1,6 +1,6 @@
-#include "client.h"
+#include "engine/client.h"
 
-#include "resource_manager.h"
+#include "engine/resource_manager.h"
 
 uint32_t DAClient::AnimLoad(uint32_t nameHash, int resType)
 {

@@ -1,16 +1,16 @@
 // The frame's drawing: the passes in their order, the map pass in map (real) pixels between two
 // mode switches and everything else in interface pixels; the cursor, the pop-up menu, the
 // message box, timed texts, the screen's shake and fades, the save-game picture and videos.
-#include "client.h"
+#include "engine/client.h"
 
-#include "critter.h"
 #include "drossmoor/options.h"
 #include "drossmoor/real_mouse.h"
-#include "game_options.h"
-#include "hex_geometry.h"
-#include "map_art.h"
-#include "render/sprite_manager.h"
-#include "script_call.h"
+#include "engine/critter.h"
+#include "engine/game_options.h"
+#include "engine/hex_geometry.h"
+#include "engine/map_art.h"
+#include "engine/render/sprite_manager.h"
+#include "engine/script_call.h"
 
 #include <SDL.h>
 

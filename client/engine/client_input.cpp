@@ -2,16 +2,16 @@
 // cursor moves, map presses by cursor, the pop-up menu's target and the chosen critter's walk.
 // Map lookups take the real mouse position and interface tests the interface position
 // (drossmoor/real_mouse.h).
-#include "client.h"
+#include "engine/client.h"
 
-#include "critter.h"
 #include "drossmoor/real_mouse.h"
-#include "game_options.h"
-#include "item.h"
-#include "keyboard.h"
+#include "engine/critter.h"
+#include "engine/game_options.h"
+#include "engine/item.h"
+#include "engine/keyboard.h"
+#include "engine/render/sprite_manager.h"
+#include "engine/script_call.h"
 #include "platform/platform.h"
-#include "render/sprite_manager.h"
-#include "script_call.h"
 
 #include <SDL.h>
 

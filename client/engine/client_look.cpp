@@ -2,15 +2,15 @@
 // ring of hexes at its look distance), the shoot border (at its weapon's range) and the marks
 // under the critters of its group; and the look texts the pop-up menu's check puts into the
 // message box.
-#include "client.h"
+#include "engine/client.h"
 
-#include "critter.h"
 #include "drossmoor/options.h"
-#include "game_options.h"
-#include "hex_geometry.h"
-#include "item.h"
-#include "map_art.h"
-#include "render/sprite_manager.h"
+#include "engine/critter.h"
+#include "engine/game_options.h"
+#include "engine/hex_geometry.h"
+#include "engine/item.h"
+#include "engine/map_art.h"
+#include "engine/render/sprite_manager.h"
 
 #include <algorithm>
 #include <cmath>

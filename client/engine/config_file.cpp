@@ -1,8 +1,8 @@
-#include "config_file.h"
+#include "engine/config_file.h"
 
-#include "paths.h"
+#include "engine/paths.h"
+#include "engine/text.h"
 #include "platform/platform.h"
-#include "text.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "crash_notice.h"
+#include "engine/crash_notice.h"
 
 namespace {
 bool russian = false;

@@ -1,10 +1,10 @@
-#include "crash_report.h"
+#include "engine/crash_report.h"
 
-#include "client.h"
-#include "crash_notice.h"
-#include "paths.h"
+#include "drossmoor/titles.h"
+#include "engine/client.h"
+#include "engine/crash_notice.h"
+#include "engine/paths.h"
 #include "platform/fatal.h"
-#include "titles.h"
 
 #include <cstring>
 #include <filesystem>

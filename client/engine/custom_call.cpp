@@ -1,14 +1,14 @@
 // "CustomCall": the client's commands that have no script function of their own, and the engine
 // operations they reach.
-#include "client.h"
+#include "engine/client.h"
 
-#include "custom_call.h"
 #include "drossmoor/custom_call_commands.h"
-#include "game_options.h"
-#include "log.h"
-#include "render/sprite_manager.h"
-#include "script.h"
-#include "script_string.h"
+#include "engine/custom_call.h"
+#include "engine/game_options.h"
+#include "engine/log.h"
+#include "engine/render/sprite_manager.h"
+#include "engine/script.h"
+#include "engine/script_string.h"
 
 #include <SDL.h>
 

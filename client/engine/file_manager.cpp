@@ -1,11 +1,11 @@
-#include "file_manager.h"
+#include "engine/file_manager.h"
 
-#include "crash_notice.h"
-#include "log.h"
-#include "paths.h"
+#include "drossmoor/titles.h"
+#include "engine/crash_notice.h"
+#include "engine/log.h"
+#include "engine/paths.h"
+#include "engine/text.h"
 #include "platform/platform.h"
-#include "text.h"
-#include "titles.h"
 
 #include <zip.h>
 

@@ -1,4 +1,4 @@
-#include "frame_limiter.h"
+#include "engine/frame_limiter.h"
 
 #include <cstdlib>
 

@@ -1,3 +1,3 @@
-#include "game_options.h"
+#include "engine/game_options.h"
 
 GameOptions GameOpt;

@@ -1,10 +1,10 @@
 // Pixel lookups on the hex map and the hex cursor with its step count.
-#include "critter.h"
-#include "game_options.h"
-#include "hex_geometry.h"
-#include "hex_manager.h"
-#include "item.h"
-#include "render/sprite_manager.h"
+#include "engine/critter.h"
+#include "engine/game_options.h"
+#include "engine/hex_geometry.h"
+#include "engine/hex_manager.h"
+#include "engine/item.h"
+#include "engine/render/sprite_manager.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "hex_geometry.h"
+#include "engine/hex_geometry.h"
 
-#include "game_options.h"
+#include "engine/game_options.h"
 
 #include <algorithm>
 #include <cstdlib>

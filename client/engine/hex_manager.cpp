@@ -1,14 +1,14 @@
-#include "hex_manager.h"
+#include "engine/hex_manager.h"
 
-#include "critter.h"
 #include "drossmoor/view_geometry.h"
-#include "game_options.h"
-#include "hex_geometry.h"
-#include "images/frame_set.h"
-#include "item.h"
-#include "log.h"
-#include "map_file.h"
-#include "render/sprite_manager.h"
+#include "engine/critter.h"
+#include "engine/game_options.h"
+#include "engine/hex_geometry.h"
+#include "engine/images/frame_set.h"
+#include "engine/item.h"
+#include "engine/log.h"
+#include "engine/map_file.h"
+#include "engine/render/sprite_manager.h"
 
 #include <algorithm>
 #include <cmath>

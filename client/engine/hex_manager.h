@@ -26,8 +26,8 @@
 //   CountFreeSteps, StepHex, FindBlockerBoxCentre, FitZoomOnMapEntry
 #pragma once
 
-#include "path_search.h"
-#include "sprites.h"
+#include "engine/path_search.h"
+#include "engine/sprites.h"
 
 #include <cstdint>
 #include <memory>

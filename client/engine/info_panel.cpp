@@ -1,9 +1,9 @@
 // The help and debug texts drawn over the frame, in interface pixels.
-#include "client.h"
+#include "engine/client.h"
 
 #include "drossmoor/info_panel_block.h"
-#include "game_options.h"
-#include "render/sprite_manager.h"
+#include "engine/game_options.h"
+#include "engine/render/sprite_manager.h"
 
 #include <cstdio>
 

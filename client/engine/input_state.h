@@ -10,7 +10,7 @@
 //                     pop-up menu's wait and target, and the pending actions
 #pragma once
 
-#include "item.h"
+#include "engine/item.h"
 
 #include <cstdint>
 #include <string>

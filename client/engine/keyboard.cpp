@@ -1,4 +1,4 @@
-#include "keyboard.h"
+#include "engine/keyboard.h"
 
 #include <iterator>
 

@@ -1,8 +1,8 @@
-#include "local_session.h"
+#include "engine/local_session.h"
 
-#include "client.h"
-#include "log.h"
-#include "map_file.h"
+#include "engine/client.h"
+#include "engine/log.h"
+#include "engine/map_file.h"
 
 bool StartLocalSession(DAClient& client, const std::string& mapName)
 {

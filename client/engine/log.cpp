@@ -1,6 +1,6 @@
-#include "log.h"
+#include "engine/log.h"
 
-#include "paths.h"
+#include "engine/paths.h"
 #include "platform/platform.h"
 
 #include <chrono>

@@ -1,11 +1,11 @@
 // The client's entry: command line, log, singleplayer set-up, options, then the client object.
-#include "client.h"
-#include "command_line.h"
-#include "crash_notice.h"
-#include "crash_report.h"
-#include "log.h"
-#include "options.h"
-#include "titles.h"
+#include "drossmoor/options.h"
+#include "drossmoor/titles.h"
+#include "engine/client.h"
+#include "engine/command_line.h"
+#include "engine/crash_notice.h"
+#include "engine/crash_report.h"
+#include "engine/log.h"
 
 #include <cstdlib>
 #include <exception>

@@ -1,10 +1,10 @@
-#include "map_art.h"
+#include "engine/map_art.h"
 
-#include "game_options.h"
-#include "images/frame_set.h"
-#include "log.h"
-#include "paths.h"
-#include "render/sprite_manager.h"
+#include "engine/game_options.h"
+#include "engine/images/frame_set.h"
+#include "engine/log.h"
+#include "engine/paths.h"
+#include "engine/render/sprite_manager.h"
 
 #include <algorithm>
 #include <cctype>

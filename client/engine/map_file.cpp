@@ -1,10 +1,10 @@
-#include "map_file.h"
+#include "engine/map_file.h"
 
-#include "critter.h"
-#include "file_manager.h"
-#include "hex_geometry.h"
-#include "log.h"
-#include "paths.h"
+#include "engine/critter.h"
+#include "engine/file_manager.h"
+#include "engine/hex_geometry.h"
+#include "engine/log.h"
+#include "engine/paths.h"
 
 #include <set>
 

@@ -12,7 +12,7 @@
 //   MAX_CRITTER_DISTANCE  the largest look distance or weapon range a critter may have, hexes
 #pragma once
 
-#include "critter.h"
+#include "engine/critter.h"
 
 #include <cstdint>
 #include <string>

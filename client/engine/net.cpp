@@ -1,10 +1,10 @@
 // The client's network side: the transport of the outgoing buffer and the messages that the
 // scripts and plug-ins send.
-#include "client.h"
+#include "engine/client.h"
 
-#include "log.h"
-#include "script.h"
-#include "script_string.h"
+#include "engine/log.h"
+#include "engine/script.h"
+#include "engine/script_string.h"
 
 #include <angelscript.h>
 #include <angelscript/scriptarray.h>

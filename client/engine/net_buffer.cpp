@@ -1,4 +1,4 @@
-#include "net_buffer.h"
+#include "engine/net_buffer.h"
 
 void BufferManager::Push(const void* bytes, size_t size)
 {

@@ -1,4 +1,4 @@
-#include "path_search.h"
+#include "engine/path_search.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 // nothing.
 #pragma once
 
-#include "hex_geometry.h"
+#include "engine/hex_geometry.h"
 
 #include <cstddef>
 #include <cstdint>

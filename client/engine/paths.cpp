@@ -1,6 +1,6 @@
-#include "paths.h"
+#include "engine/paths.h"
 
-#include "game_options.h"
+#include "engine/game_options.h"
 
 #include <vector>
 

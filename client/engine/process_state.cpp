@@ -1,13 +1,13 @@
-#include "process_state.h"
+#include "engine/process_state.h"
 
-#include "client.h"
-#include "command_line.h"
-#include "file_manager.h"
-#include "game_options.h"
-#include "log.h"
-#include "render/sprite_manager.h"
-#include "resource_manager.h"
-#include "script.h"
+#include "engine/client.h"
+#include "engine/command_line.h"
+#include "engine/file_manager.h"
+#include "engine/game_options.h"
+#include "engine/log.h"
+#include "engine/render/sprite_manager.h"
+#include "engine/resource_manager.h"
+#include "engine/script.h"
 
 void ResetEngineState()
 {

@@ -1,9 +1,9 @@
-#include "resource_manager.h"
+#include "engine/resource_manager.h"
 
-#include "file_manager.h"
-#include "paths.h"
-#include "render/sprite_manager.h"
-#include "text.h"
+#include "engine/file_manager.h"
+#include "engine/paths.h"
+#include "engine/render/sprite_manager.h"
+#include "engine/text.h"
 
 #include <filesystem>
 

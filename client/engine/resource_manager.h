@@ -17,7 +17,7 @@
 //                      sprite manager
 #pragma once
 
-#include "images/frame_set.h"
+#include "engine/images/frame_set.h"
 
 #include <cstdint>
 #include <map>

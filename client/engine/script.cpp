@@ -1,8 +1,8 @@
-#include "script.h"
+#include "engine/script.h"
 
-#include "log.h"
-#include "paths.h"
-#include "script_string.h"
+#include "engine/log.h"
+#include "engine/paths.h"
+#include "engine/script_string.h"
 
 #include <angelscript.h>
 #include <angelscript/scriptarray.h>

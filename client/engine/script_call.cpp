@@ -1,6 +1,6 @@
-#include "script_call.h"
+#include "engine/script_call.h"
 
-#include "script.h"
+#include "engine/script.h"
 
 #include <angelscript.h>
 

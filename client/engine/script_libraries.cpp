@@ -1,13 +1,13 @@
 // The script host's plug-in libraries: loading by the script's name with the target and layout
 // tests, the map of loaded libraries, Script::Bind and the "bindfunc" pragma.
-#include "script.h"
+#include "engine/script.h"
 
 #include "drossmoor/plugin_layout.h"
-#include "game_options.h"
-#include "log.h"
-#include "paths.h"
+#include "engine/game_options.h"
+#include "engine/log.h"
+#include "engine/paths.h"
+#include "engine/text.h"
 #include "platform/platform.h"
-#include "text.h"
 
 #include <angelscript.h>
 

@@ -2,9 +2,9 @@
 // the outermost call has run past its deadline (suspending is the one request the script
 // library takes from another thread); the calling thread then aborts the suspended call.
 // Nothing runs per script line, so the limit costs the scripts nothing while they run.
-#include "script.h"
+#include "engine/script.h"
 
-#include "log.h"
+#include "engine/log.h"
 
 #include <angelscript.h>
 

@@ -1,14 +1,14 @@
 // The map's script interface: the critter and item types and the functions that pass screen
 // points between the scripts (interface pixels) and the hex map (real pixels).
-#include "client.h"
+#include "engine/client.h"
 
-#include "critter.h"
 #include "drossmoor/script_coords.h"
-#include "game_options.h"
-#include "item.h"
-#include "log.h"
-#include "render/sprite_manager.h"
-#include "script.h"
+#include "engine/critter.h"
+#include "engine/game_options.h"
+#include "engine/item.h"
+#include "engine/log.h"
+#include "engine/render/sprite_manager.h"
+#include "engine/script.h"
 
 #include <angelscript.h>
 

@@ -1,6 +1,6 @@
-#include "script_string.h"
+#include "engine/script_string.h"
 
-#include "log.h"
+#include "engine/log.h"
 
 #include <angelscript.h>
 

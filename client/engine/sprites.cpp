@@ -1,4 +1,4 @@
-#include "sprites.h"
+#include "engine/sprites.h"
 
 #include <algorithm>
 #include <tuple>

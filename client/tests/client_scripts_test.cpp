@@ -1,10 +1,10 @@
 // The game's client scripts: found through the file manager from the list in the game folder,
 // built as one module, the reserved "start" run, and failures logged.
-#include "client.h"
-#include "game_options.h"
-#include "log.h"
+#include "engine/client.h"
+#include "engine/game_options.h"
+#include "engine/log.h"
+#include "engine/script.h"
 #include "named_cases.h"
-#include "script.h"
 #include "work_folder.h"
 
 #include <gtest/gtest.h>

@@ -1,15 +1,15 @@
 // "CustomCall" as the game's client scripts in the game folder see it: the splitting, the commands in their order, the two
 // errors logged the engine's way while the script goes on.
-#include "client.h"
-#include "custom_call.h"
 #include "drossmoor/custom_call_commands.h"
-#include "game_options.h"
-#include "log.h"
-#include "map_file.h"
+#include "drossmoor/options.h"
+#include "engine/client.h"
+#include "engine/custom_call.h"
+#include "engine/game_options.h"
+#include "engine/log.h"
+#include "engine/map_file.h"
+#include "engine/script.h"
+#include "engine/script_string.h"
 #include "named_cases.h"
-#include "options.h"
-#include "script.h"
-#include "script_string.h"
 #include "work_folder.h"
 
 #include <angelscript.h>

@@ -1,15 +1,15 @@
 // The hex manager's view at the real window size: sizes, steps, walks, the blocker box, the
 // band test, the zoom change and the zoom fit on map entry.
-#include "game_options.h"
-#include "hex_geometry.h"
-#include "hex_manager.h"
-#include "log.h"
-#include "map_file.h"
+#include "drossmoor/options.h"
+#include "drossmoor/view_fit.h"
+#include "drossmoor/view_geometry.h"
+#include "engine/game_options.h"
+#include "engine/hex_geometry.h"
+#include "engine/hex_manager.h"
+#include "engine/log.h"
+#include "engine/map_file.h"
+#include "engine/render/sprite_manager.h"
 #include "named_cases.h"
-#include "options.h"
-#include "render/sprite_manager.h"
-#include "view_fit.h"
-#include "view_geometry.h"
 #include "work_folder.h"
 
 #include <gtest/gtest.h>

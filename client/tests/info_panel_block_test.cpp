@@ -1,6 +1,6 @@
 // The information panel's text, line for line, with its frame-rate notes and the 32-bit total.
 #include "drossmoor/info_panel_block.h"
-#include "game_options.h"
+#include "engine/game_options.h"
 #include "named_cases.h"
 
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
 // Map files: the format's round trip, every refusal with its reason, loading through the file
 // manager with a logged error, and a fuzz run of damaged files.
-#include "critter.h"
 #include "data_pack.h"
-#include "file_manager.h"
-#include "game_options.h"
-#include "hex_manager.h"
-#include "item.h"
-#include "log.h"
-#include "map_file.h"
+#include "engine/critter.h"
+#include "engine/file_manager.h"
+#include "engine/game_options.h"
+#include "engine/hex_manager.h"
+#include "engine/item.h"
+#include "engine/log.h"
+#include "engine/map_file.h"
 #include "named_cases.h"
 #include "work_folder.h"
 

@@ -1,10 +1,10 @@
-#include "command_line.h"
-#include "crash_notice.h"
-#include "game_options.h"
-#include "log.h"
+#include "drossmoor/options.h"
+#include "engine/command_line.h"
+#include "engine/crash_notice.h"
+#include "engine/game_options.h"
+#include "engine/log.h"
+#include "engine/paths.h"
 #include "named_cases.h"
-#include "options.h"
-#include "paths.h"
 #include "work_folder.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // Shortest walks over the hex field: lengths against a plain breadth-first search of the whole
 // map, the walks themselves, and the cases without a walk.
-#include "game_options.h"
-#include "hex_geometry.h"
-#include "path_search.h"
+#include "engine/game_options.h"
+#include "engine/hex_geometry.h"
+#include "engine/path_search.h"
 
 #include <gtest/gtest.h>
 

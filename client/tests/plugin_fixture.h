@@ -2,7 +2,7 @@
 // looking into a loaded library.
 #pragma once
 
-#include "paths.h"
+#include "engine/paths.h"
 
 #if defined(_WIN32)
 #include <windows.h>

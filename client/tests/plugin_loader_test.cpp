@@ -1,9 +1,9 @@
-#include "game_options.h"
-#include "log.h"
-#include "paths.h"
+#include "engine/game_options.h"
+#include "engine/log.h"
+#include "engine/paths.h"
+#include "engine/script.h"
 #include "platform/platform.h"
 #include "plugin_fixture.h"
-#include "script.h"
 #include "work_folder.h"
 
 #include <angelscript.h>

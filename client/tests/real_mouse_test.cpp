@@ -4,7 +4,7 @@
 
 #include "drossmoor/options.h"
 #include "drossmoor/real_mouse.h"
-#include "game_options.h"
+#include "engine/game_options.h"
 #include "named_cases.h"
 
 namespace {

@@ -1,15 +1,15 @@
 // Screen points between the game's scripts and the hex map: the conversions, and "GetHexPos"
 // and a critter's "GetNameTextInfo" as client scripts in the game folder see them.
-#include "client.h"
-#include "critter.h"
+#include "drossmoor/options.h"
 #include "drossmoor/script_coords.h"
-#include "game_options.h"
-#include "log.h"
-#include "map_file.h"
+#include "engine/client.h"
+#include "engine/critter.h"
+#include "engine/game_options.h"
+#include "engine/log.h"
+#include "engine/map_file.h"
+#include "engine/script.h"
+#include "engine/script_string.h"
 #include "named_cases.h"
-#include "options.h"
-#include "script.h"
-#include "script_string.h"
 #include "work_folder.h"
 
 #include <angelscript.h>

@@ -1,15 +1,15 @@
 // The script host as a game folder's client scripts meet it: the `string` type, the client's
 // script functions called as modders write them, and the limits that keep a broken or hostile
 // script from taking the client down with it.
-#include "client.h"
-#include "game_options.h"
-#include "keyboard.h"
-#include "log.h"
+#include "drossmoor/options.h"
+#include "engine/client.h"
+#include "engine/game_options.h"
+#include "engine/keyboard.h"
+#include "engine/log.h"
+#include "engine/script.h"
+#include "engine/script_call.h"
+#include "engine/script_string.h"
 #include "named_cases.h"
-#include "options.h"
-#include "script.h"
-#include "script_call.h"
-#include "script_string.h"
 #include "work_folder.h"
 
 #include <angelscript.h>

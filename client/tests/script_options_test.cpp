@@ -2,18 +2,18 @@
 // configuration file and the command line gave it, writes within range reach the engine, writes
 // outside are refused with a log line, writes to read-only ones do not compile, and the
 // scripting documentation lists every global as the table registers it.
-#include "client.h"
-#include "command_line.h"
 #include "drossmoor/info_panel_block.h"
 #include "drossmoor/options.h"
 #include "drossmoor/script_options.h"
 #include "drossmoor/view_geometry.h"
-#include "game_options.h"
-#include "log.h"
-#include "map_file.h"
+#include "engine/client.h"
+#include "engine/command_line.h"
+#include "engine/game_options.h"
+#include "engine/log.h"
+#include "engine/map_file.h"
+#include "engine/paths.h"
+#include "engine/script.h"
 #include "named_cases.h"
-#include "paths.h"
-#include "script.h"
 #include "work_folder.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // Which map sprites are drawn in each mode, and where contours go, as pure rules.
-#include "game_options.h"
+#include "drossmoor/options.h"
+#include "drossmoor/sprite_culling.h"
+#include "engine/game_options.h"
+#include "engine/render/sprite_manager.h"
 #include "named_cases.h"
-#include "options.h"
-#include "render/sprite_manager.h"
-#include "sprite_culling.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "drossmoor/options.h"
 #include "drossmoor/real_mouse.h"
-#include "process_state.h"
+#include "engine/process_state.h"
 
 namespace {
 

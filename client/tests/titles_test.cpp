@@ -1,5 +1,5 @@
-#include "command_line.h"
-#include "titles.h"
+#include "drossmoor/titles.h"
+#include "engine/command_line.h"
 
 #include <gtest/gtest.h>
 

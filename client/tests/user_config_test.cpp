@@ -1,11 +1,11 @@
-#include "client.h"
-#include "command_line.h"
-#include "config_file.h"
-#include "game_options.h"
-#include "log.h"
+#include "drossmoor/options.h"
+#include "engine/client.h"
+#include "engine/command_line.h"
+#include "engine/config_file.h"
+#include "engine/game_options.h"
+#include "engine/log.h"
+#include "engine/script.h"
 #include "named_cases.h"
-#include "options.h"
-#include "script.h"
 #include "work_folder.h"
 #include <angelscript.h>
 

@@ -1,7 +1,7 @@
 #include "sample_map.h"
 
-#include "critter.h"
-#include "item.h"
+#include "engine/critter.h"
+#include "engine/item.h"
 
 #include <cstdint>
 

@@ -3,6 +3,6 @@
 // the player's critter in the middle and four others around it.
 #pragma once
 
-#include "map_file.h"
+#include "engine/map_file.h"
 
 MapData MakeSampleMap(int width, int height, int inset, uint32_t mapId);

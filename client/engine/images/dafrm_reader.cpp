@@ -1,8 +1,8 @@
-#include "images/dafrm_reader.h"
+#include "engine/images/dafrm_reader.h"
 
 #include <limits>
 
-#include "images/frame_set.h"
+#include "engine/images/frame_set.h"
 
 namespace {
 

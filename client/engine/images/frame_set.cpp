@@ -1,4 +1,4 @@
-#include "images/frame_set.h"
+#include "engine/images/frame_set.h"
 
 std::unique_ptr<AnyFrames> AnyFrames::Create(uint32_t frames, uint32_t ticks)
 {

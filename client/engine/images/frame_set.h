@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-#include "images/image_decoders.h"
+#include "engine/images/image_decoders.h"
 
 constexpr uint32_t kMaxAnimationFrames = 4096;
 constexpr uint64_t kMaxAnimationPixels = uint64_t(kMaxImageSide) * kMaxImageSide;

@@ -1,7 +1,7 @@
-#include "images/frm_reader.h"
+#include "engine/images/frm_reader.h"
 
-#include "images/frame_set.h"
-#include "images/image_decoders.h"
+#include "engine/images/frame_set.h"
+#include "engine/images/image_decoders.h"
 
 namespace {
 

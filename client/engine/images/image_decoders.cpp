@@ -1,4 +1,4 @@
-#include "images/image_decoders.h"
+#include "engine/images/image_decoders.h"
 
 #include <algorithm>
 #include <cstring>

@@ -26,7 +26,7 @@ set(davuzad_images_sources
   ${CMAKE_CURRENT_LIST_DIR}/dafrm_reader.cpp)
 
 add_library(davuzad_images STATIC ${davuzad_images_sources})
-target_include_directories(davuzad_images PUBLIC ${CMAKE_CURRENT_LIST_DIR}/..)
+target_include_directories(davuzad_images PUBLIC ${CMAKE_CURRENT_LIST_DIR}/../..)
 target_link_libraries(davuzad_images PUBLIC spng::spng)
 target_compile_options(davuzad_images PRIVATE ${client_flags})
 if(WIN32)
@@ -82,7 +82,7 @@ add_test(NAME client.images COMMAND client_images_test)
 # fails the test instead of passing unseen.
 add_executable(client_images_fuzz_test ${images_tests}/fuzz_test.cpp ${images_tests}/image_fixtures.cpp
                ${davuzad_images_sources})
-target_include_directories(client_images_fuzz_test PRIVATE ${images_tests} ${CMAKE_CURRENT_LIST_DIR}/..)
+target_include_directories(client_images_fuzz_test PRIVATE ${images_tests} ${CMAKE_CURRENT_LIST_DIR}/../..)
 target_include_directories(client_images_fuzz_test SYSTEM PRIVATE ${STB_IMAGE_INCLUDE_DIR})
 target_link_libraries(client_images_fuzz_test PRIVATE spng::spng ZLIB::ZLIB gtest gtest_main)
 target_compile_options(client_images_fuzz_test PRIVATE ${client_flags})

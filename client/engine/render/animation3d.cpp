@@ -1,12 +1,12 @@
-#include "render/animation3d.h"
+#include "engine/render/animation3d.h"
 
 #include <cmath>
 #include <vector>
 
 #include <GL/glew.h>
 
-#include "log.h"
-#include "render/sprite_manager.h"
+#include "engine/log.h"
+#include "engine/render/sprite_manager.h"
 
 namespace {
 

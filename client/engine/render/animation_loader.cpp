@@ -1,18 +1,18 @@
 // The sprite manager's animation loading: the dispatch by extension to the format loaders, the
 // FRM and dafrm loaders, the placeholder animation and the start-up sprite. The art modes and
 // the scaled art are the product's (drossmoor/art_modes.h, drossmoor/scaled_art.h).
-#include "render/sprite_manager.h"
+#include "engine/render/sprite_manager.h"
 
 #include <cstring>
 
 #include "drossmoor/art_modes.h"
 #include "drossmoor/scaled_art.h"
-#include "file_manager.h"
-#include "images/dafrm_reader.h"
-#include "images/frm_reader.h"
-#include "log.h"
-#include "paths.h"
-#include "text.h"
+#include "engine/file_manager.h"
+#include "engine/images/dafrm_reader.h"
+#include "engine/images/frm_reader.h"
+#include "engine/log.h"
+#include "engine/paths.h"
+#include "engine/text.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // Sprite ids and the texture atlas: images are packed onto pages of `BaseTexture` pixels square,
 // shelf by shelf; an image larger than a page gets a texture of its own.
-#include "render/sprite_manager.h"
+#include "engine/render/sprite_manager.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "drossmoor/scaled_art.h"
-#include "game_options.h"
-#include "log.h"
+#include "engine/game_options.h"
+#include "engine/log.h"
 
 namespace {
 

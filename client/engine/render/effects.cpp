@@ -1,7 +1,7 @@
 // Shader effects: each is one program whose uniforms the batch draw looks up by name.
-#include "render/sprite_manager.h"
+#include "engine/render/sprite_manager.h"
 
-#include "log.h"
+#include "engine/log.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Text: fonts made with SDL2_ttf, the layout of a text in a rectangle, and its drawing.
-#include "render/font.h"
+#include "engine/render/font.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
-#include "log.h"
+#include "engine/log.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <map>
 #include <memory>
 
-#include "render/sprite_manager.h"
+#include "engine/render/sprite_manager.h"
 
 struct Font {
     struct Glyph {

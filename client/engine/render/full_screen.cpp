@@ -2,12 +2,12 @@
 // size. SDL would take the nearest larger mode instead and then report that mode's size, which
 // the window system may not give the window (a display that cannot change its mode keeps the
 // window as it was): the mouse and every read of the window would go wrong.
-#include "render/sprite_manager.h"
+#include "engine/render/sprite_manager.h"
 
 #include <SDL.h>
 
 #include "drossmoor/options.h"
-#include "log.h"
+#include "engine/log.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 
 #include <GL/glew.h>
 
-#include "game_options.h"
-#include "log.h"
+#include "engine/game_options.h"
+#include "engine/log.h"
 
 #define GL(func, expr)                                                                             \
     do {                                                                                           \

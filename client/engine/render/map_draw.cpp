@@ -1,13 +1,13 @@
 // The hex manager's map drawing: the sprite trees into the map target, contours into the
 // contour target, then both onto the current target. Runs in map pixels; which sprites are drawn
 // and where contours go are the product's to decide (drossmoor/sprite_culling.h).
-#include "hex_manager.h"
+#include "engine/hex_manager.h"
 
 #include "drossmoor/options.h"
 #include "drossmoor/sprite_culling.h"
-#include "game_options.h"
-#include "render/gl_check.h"
-#include "render/sprite_manager.h"
+#include "engine/game_options.h"
+#include "engine/render/gl_check.h"
+#include "engine/render/sprite_manager.h"
 
 #include <algorithm>
 #include <cmath>

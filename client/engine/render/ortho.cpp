@@ -1,4 +1,4 @@
-#include "render/sprite_manager.h"
+#include "engine/render/sprite_manager.h"
 
 void gluStuffOrtho(float* matrix, float left, float right, float bottom, float top, float zNear,
                    float zFar)

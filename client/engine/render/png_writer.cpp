@@ -1,4 +1,4 @@
-#include "render/png_writer.h"
+#include "engine/render/png_writer.h"
 
 #include <algorithm>
 #include <filesystem>

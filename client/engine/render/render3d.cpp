@@ -1,12 +1,12 @@
 // 3D sprites: a model rendered into the model targets and cut out as a sprite. Between renders
 // the model renderer keeps the window's real size (drossmoor/window_targets.h).
-#include "render/sprite_manager.h"
+#include "engine/render/sprite_manager.h"
 
 #include <algorithm>
 
 #include "drossmoor/window_targets.h"
-#include "log.h"
-#include "render/animation3d.h"
+#include "engine/log.h"
+#include "engine/render/animation3d.h"
 
 bool SpriteManager::Ensure3dTargets(int size)
 {

@@ -1,6 +1,6 @@
 // Render targets and their stack. A size of 0 and the drawing mode of a whole-target draw are
 // the product's to decide (drossmoor/window_targets.h).
-#include "render/sprite_manager.h"
+#include "engine/render/sprite_manager.h"
 
 #include <algorithm>
 
@@ -8,10 +8,10 @@
 
 #include "drossmoor/options.h"
 #include "drossmoor/window_targets.h"
-#include "game_options.h"
-#include "log.h"
+#include "engine/game_options.h"
+#include "engine/log.h"
+#include "engine/render/gl_check.h"
 #include "platform/platform.h"
-#include "render/gl_check.h"
 
 RenderTarget::~RenderTarget()
 {

@@ -2,14 +2,14 @@
 // frames the main target holds exactly what the window shows (the end of the frame copies it
 // 1:1), whatever part of the window the screen shows, and no buffer of the screen's size is
 // made (a 32-bit client at 7680 x 4320 has no room for several).
-#include "render/sprite_manager.h"
+#include "engine/render/sprite_manager.h"
 
 #include <algorithm>
 
 #include <SDL.h>
 
-#include "log.h"
-#include "render/png_writer.h"
+#include "engine/log.h"
+#include "engine/render/png_writer.h"
 
 namespace {
 

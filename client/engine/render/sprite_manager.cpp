@@ -1,23 +1,23 @@
 // The sprite manager's lifecycle, GL state and sprite queue. The window, the viewport and the
 // 3D screen size are the real size (drossmoor/window_targets.h); the batch draw asks the drawing
 // modes which batches are magnified without smoothing (drossmoor/sprite_modes.h).
-#include "render/sprite_manager.h"
+#include "engine/render/sprite_manager.h"
 
 #include <cstddef>
 
 #include <SDL.h>
 
-#include "command_line.h"
 #include "drossmoor/options.h"
 #include "drossmoor/sprite_modes.h"
 #include "drossmoor/titles.h"
 #include "drossmoor/window_targets.h"
-#include "game_options.h"
-#include "log.h"
+#include "engine/command_line.h"
+#include "engine/game_options.h"
+#include "engine/log.h"
+#include "engine/render/animation3d.h"
+#include "engine/render/font.h"
+#include "engine/render/gl_check.h"
 #include "platform/platform.h"
-#include "render/animation3d.h"
-#include "render/font.h"
-#include "render/gl_check.h"
 
 SpriteManager SprMngr;
 

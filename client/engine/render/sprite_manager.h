@@ -32,8 +32,8 @@
 
 #include <GL/glew.h>
 
-#include "images/frame_set.h"
-#include "images/image_decoders.h"
+#include "engine/images/frame_set.h"
+#include "engine/images/image_decoders.h"
 
 struct SDL_Window;
 struct SDL_Renderer;

@@ -8,11 +8,11 @@
 //                  cursor visits MOVES points spread over the window, some on the walled-in hex
 // Prints one line: side, moves, step counts made, allocations_per_move, us_per_move (mean),
 // us_max.
-#include "client.h"
 #include "drossmoor/options.h"
-#include "game_options.h"
-#include "hex_geometry.h"
-#include "hex_manager.h"
+#include "engine/client.h"
+#include "engine/game_options.h"
+#include "engine/hex_geometry.h"
+#include "engine/hex_manager.h"
 #include "sample_map.h"
 
 #include <algorithm>

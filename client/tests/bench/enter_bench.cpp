@@ -7,10 +7,10 @@
 //                  critters spread over the map (the player's own in the middle)
 // Prints one line: real size, side, items, critters, ms_load, ms_critters, ms_first_frame,
 // ms_total.
-#include "client.h"
-#include "critter.h"
 #include "drossmoor/options.h"
-#include "game_options.h"
+#include "engine/client.h"
+#include "engine/critter.h"
+#include "engine/game_options.h"
 #include "sample_map.h"
 
 #include <chrono>

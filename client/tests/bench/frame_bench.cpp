@@ -9,12 +9,12 @@
 //                  (frame_record.h), for frame_anchor to replay.
 // Prints one line: real size, scale, frames, ms_per_frame, batches_per_frame,
 // mode_switches_per_frame.
-#include "client.h"
 #include "drossmoor/options.h"
 #include "drossmoor/real_mouse.h"
-#include "game_options.h"
-#include "log.h"
-#include "render/sprite_manager.h"
+#include "engine/client.h"
+#include "engine/game_options.h"
+#include "engine/log.h"
+#include "engine/render/sprite_manager.h"
 #include "frame_record.h"
 #include "sample_map.h"
 

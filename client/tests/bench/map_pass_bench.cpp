@@ -24,23 +24,23 @@
 //                                    writes the same vertices into a buffer
 // Prints one line: mode, size, frames, ms_per_frame, sprites_per_frame, sprites_per_s; cpu
 // prints cpu_us_per_frame and vertices_per_frame.
-#include "client.h"
 #include "drossmoor/options.h"
-#include "game_options.h"
-#include "hex_manager.h"
-#include "log.h"
-#include "map_file.h"
-#include "render/sprite_manager.h"
+#include "engine/client.h"
+#include "engine/game_options.h"
+#include "engine/hex_manager.h"
+#include "engine/log.h"
+#include "engine/map_file.h"
+#include "engine/render/sprite_manager.h"
 #include "sample_map.h"
 
 #include <GL/glew.h>
 #include <SDL.h>
 
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace {

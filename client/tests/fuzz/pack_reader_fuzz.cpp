@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <string>
 
-#include "file_manager.h"
-#include "game_options.h"
-#include "log.h"
-#include "paths.h"
+#include "engine/file_manager.h"
+#include "engine/game_options.h"
+#include "engine/log.h"
+#include "engine/paths.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include <random>
 
+#include "engine/images/dafrm_reader.h"
+#include "engine/images/frm_reader.h"
+#include "engine/images/image_decoders.h"
 #include "image_fixtures.h"
-#include "images/dafrm_reader.h"
-#include "images/frm_reader.h"
-#include "images/image_decoders.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 
 #include <zlib.h>
 
+#include "engine/images/dafrm_reader.h"
+#include "engine/images/frame_set.h"
+#include "engine/images/frm_reader.h"
+#include "engine/images/image_decoders.h"
 #include "image_fixtures.h"
-#include "images/dafrm_reader.h"
-#include "images/frame_set.h"
-#include "images/frm_reader.h"
-#include "images/image_decoders.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "engine/images/image_decoders.h"
 #include "image_fixtures.h"
-#include "images/image_decoders.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <fstream>
 
 #include "data_pack.h"
-#include "file_manager.h"
-#include "log.h"
+#include "engine/file_manager.h"
+#include "engine/log.h"
 
 void ArtTest::TearDown()
 {

@@ -4,10 +4,10 @@
 
 #include "drossmoor/options.h"
 #include "drossmoor/scaled_art.h"
-#include "file_manager.h"
-#include "game_options.h"
-#include "paths.h"
-#include "render/animation3d.h"
+#include "engine/file_manager.h"
+#include "engine/game_options.h"
+#include "engine/paths.h"
+#include "engine/render/animation3d.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "../data_pack.h"
 #include "../named_cases.h"
 #include "../work_folder.h"
-#include "client.h"
-#include "log.h"
-#include "render/font.h"
+#include "engine/client.h"
+#include "engine/log.h"
+#include "engine/render/font.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 
 #include "../work_folder.h"
 #include "client_process.h"
-#include "critter.h"
-#include "map_file.h"
+#include "engine/critter.h"
+#include "engine/map_file.h"
 #include "plugin_fixture.h"
 
 namespace {

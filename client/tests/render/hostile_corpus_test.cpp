@@ -14,10 +14,10 @@
 #include "../data_pack.h"
 #include "../work_folder.h"
 #include "client_process.h"
-#include "crash_notice.h"
-#include "file_manager.h"
+#include "engine/crash_notice.h"
+#include "engine/file_manager.h"
+#include "engine/map_file.h"
 #include "image_fixtures.h"
-#include "map_file.h"
 
 namespace {
 

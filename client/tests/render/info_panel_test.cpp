@@ -5,13 +5,13 @@
 
 #include "../named_cases.h"
 #include "../work_folder.h"
-#include "client.h"
-#include "critter.h"
-#include "custom_call.h"
 #include "drossmoor/script_coords.h"
-#include "game_options.h"
-#include "map_file.h"
-#include "script.h"
+#include "engine/client.h"
+#include "engine/critter.h"
+#include "engine/custom_call.h"
+#include "engine/game_options.h"
+#include "engine/map_file.h"
+#include "engine/script.h"
 
 #include <angelscript.h>
 

@@ -4,13 +4,13 @@
 #include "render_fixture.h"
 
 #include "../work_folder.h"
-#include "client.h"
-#include "critter.h"
-#include "game_options.h"
-#include "item.h"
-#include "map_file.h"
-#include "real_mouse.h"
-#include "script.h"
+#include "drossmoor/real_mouse.h"
+#include "engine/client.h"
+#include "engine/critter.h"
+#include "engine/game_options.h"
+#include "engine/item.h"
+#include "engine/map_file.h"
+#include "engine/script.h"
 
 #include <angelscript.h>
 

@@ -1,12 +1,12 @@
 // ResMngr_GetAnim as a plug-in calls it: the resource manager's lookup with the caller's
 // choice of filtering for the textures made during the call.
 #include "art_fixture.h"
-#include "client.h"
-#include "game_options.h"
+#include "engine/client.h"
+#include "engine/game_options.h"
+#include "engine/resource_manager.h"
+#include "engine/script.h"
 #include "plugin_fixture.h"
 #include "plugins/davuzad.h"
-#include "resource_manager.h"
-#include "script.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "drossmoor/options.h"
-#include "game_options.h"
-#include "log.h"
+#include "engine/game_options.h"
+#include "engine/log.h"
 
 std::string ReadFile(const std::string& path)
 {

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "render/sprite_manager.h"
+#include "engine/render/sprite_manager.h"
 
 // The font the client ships, in the build's data folder (host path).
 constexpr const char* kShippedFont = DROSSMOOR_CLIENT_DATA "/fonts/DejaVuSans.ttf";

@@ -4,9 +4,9 @@
 
 #include "../named_cases.h"
 #include "../work_folder.h"
-#include "client.h"
-#include "game_options.h"
-#include "map_file.h"
+#include "engine/client.h"
+#include "engine/game_options.h"
+#include "engine/map_file.h"
 
 #include <SDL.h>
 

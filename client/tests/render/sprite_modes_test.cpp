@@ -7,8 +7,8 @@
 
 #include "../named_cases.h"
 #include "drossmoor/options.h"
-#include "game_options.h"
-#include "log.h"
+#include "engine/game_options.h"
+#include "engine/log.h"
 
 namespace {
 

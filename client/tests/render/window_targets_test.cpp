@@ -16,15 +16,15 @@
 #endif
 
 #include "../named_cases.h"
-#include "client.h"
 #include "drossmoor/options.h"
 #include "drossmoor/real_mouse.h"
 #include "drossmoor/titles.h"
-#include "game_options.h"
-#include "images/image_decoders.h"
-#include "log.h"
+#include "engine/client.h"
+#include "engine/game_options.h"
+#include "engine/images/image_decoders.h"
+#include "engine/log.h"
+#include "engine/render/animation3d.h"
 #include "platform/platform.h"
-#include "render/animation3d.h"
 
 namespace {
 
