@@ -5,6 +5,7 @@
 #include "engine/log.h"
 #include "engine/script.h"
 #include "named_cases.h"
+#include "script_fixture.h"
 #include "work_folder.h"
 
 #include <gtest/gtest.h>
@@ -25,11 +26,6 @@ protected:
         Script::Finish();
         LogFinish();
         GameOpt = saved;
-    }
-    std::string Log()
-    {
-        LogFinish();
-        return ReadTextFile("client.log");
     }
     ScopedWorkFolder folder;
     GameOptions saved;

@@ -10,6 +10,7 @@
 #include "engine/script.h"
 #include "engine/script_string.h"
 #include "named_cases.h"
+#include "script_fixture.h"
 #include "work_folder.h"
 
 #include <angelscript.h>
@@ -23,38 +24,20 @@ namespace {
 
 using case_printing::operator<<;
 
-class CustomCallScript : public ::testing::Test {
+class CustomCallScript : public ClientScriptTest {
 protected:
-    void SetUp() override
-    {
-        Self = &client;
-        ASSERT_TRUE(LogToFile("client.log"));
-    }
-    void TearDown() override { LogFinish(); }
-
     // Ships `body` as the game's client script "start" and runs it as the client loads its
     // scripts; the script's global "string result" is returned.
     std::string Run(const std::string& body)
     {
-        WriteTextFile("data/scripts/client.lst", "calls.fos\n");
-        WriteTextFile("data/scripts/calls.fos",
-                      "string result;\nvoid start() {\n" + body + "\n}\n");
-        if (!client.ReloadScripts()) {
+        asIScriptModule* module = LoadClientScript(
+            client, "calls.fos", "string result;\nvoid start() {\n" + body + "\n}\n");
+        if (!module) {
             ADD_FAILURE() << "does not load: " << body;
             return "";
         }
-        asIScriptModule* module = Script::GetEngine()->GetModule("client");
-        int index = module->GetGlobalVarIndexByName("result");
-        return static_cast<ScriptString*>(module->GetAddressOfGlobalVar(index))->Text();
+        return Global<ScriptString>(module, "result").Text();
     }
-    std::string Log()
-    {
-        LogFinish();
-        return ReadTextFile("client.log");
-    }
-
-    ScopedWorkFolder folder;
-    DAClient client;
 };
 
 struct CallCase {

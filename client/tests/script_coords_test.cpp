@@ -10,6 +10,7 @@
 #include "engine/script.h"
 #include "engine/script_string.h"
 #include "named_cases.h"
+#include "script_fixture.h"
 #include "work_folder.h"
 
 #include <angelscript.h>
@@ -57,15 +58,13 @@ TEST(ScriptCoords, ConvertWithOneMultiplicationAndOneTruncatingDivision)
     EXPECT_EQ(InterfaceToRealY(-7), -7);
 }
 
-class MapScripts : public ::testing::Test {
+class MapScripts : public ClientScriptTest {
 protected:
     void SetUp() override
     {
-        Self = &client;
+        ClientScriptTest::SetUp();
         Scale150();
-        ASSERT_TRUE(LogToFile("client.log"));
     }
-    void TearDown() override { LogFinish(); }
 
     void LoadMap()
     {
@@ -88,25 +87,8 @@ protected:
     // Ships the script as the game's client script and loads it; "start" runs on loading.
     asIScriptModule* Load(const std::string& script)
     {
-        WriteTextFile("data/scripts/client.lst", "map.fos\n");
-        WriteTextFile("data/scripts/map.fos", script);
-        if (!client.ReloadScripts())
-            return nullptr;
-        return Script::GetEngine()->GetModule("client");
+        return LoadClientScript(client, "map.fos", script);
     }
-    template <typename T>
-    T& Global(asIScriptModule* module, const char* name)
-    {
-        return *static_cast<T*>(module->GetAddressOfGlobalVar(module->GetGlobalVarIndexByName(name)));
-    }
-    std::string Log()
-    {
-        LogFinish();
-        return ReadTextFile("client.log");
-    }
-
-    ScopedWorkFolder folder;
-    DAClient client;
 };
 
 constexpr char hexPosScript[] = R"(
@@ -197,7 +179,7 @@ void ask() { gone = kept.IsNotValid; kept.GetNameTextInfo(visible, x, y, w, h, l
     EXPECT_NE(rx, RealToInterfaceX(rx));
 
     client.HexMngr.RemoveCritter(crit);  // the script's handle keeps the object
-    *static_cast<int*>(module->GetAddressOfGlobalVar(module->GetGlobalVarIndexByName("x"))) = -9;
+    Global<int>(module, "x") = -9;
     EXPECT_FALSE(Script::RunFunction(module, "void ask()"));
     EXPECT_TRUE(Global<bool>(module, "gone"));
     EXPECT_EQ(Global<int>(module, "x"), -9) << "outputs untouched";

@@ -10,6 +10,7 @@
 #include "engine/script_call.h"
 #include "engine/script_string.h"
 #include "named_cases.h"
+#include "script_fixture.h"
 #include "work_folder.h"
 
 #include <angelscript.h>
@@ -21,46 +22,23 @@ namespace {
 
 using case_printing::operator<<;
 
-class GameScripts : public ::testing::Test {
+class GameScripts : public ClientScriptTest {
 protected:
-    void SetUp() override
-    {
-        Self = &client;
-        ASSERT_TRUE(LogToFile("client.log"));
-    }
     void TearDown() override
     {
         Script::Finish();
-        LogFinish();
+        ClientScriptTest::TearDown();
         Self = nullptr;
     }
     // Ships `script` as the game's one client script and loads it as the client does.
     asIScriptModule* Load(const std::string& script)
     {
-        WriteTextFile("data/scripts/client.lst", "game.fos\n");
-        WriteTextFile("data/scripts/game.fos", script);
-        if (!client.ReloadScripts())
-            return nullptr;
-        return Script::GetEngine()->GetModule("client");
-    }
-    template <typename T>
-    T& Global(asIScriptModule* module, const char* name)
-    {
-        int index = module->GetGlobalVarIndexByName(name);
-        EXPECT_GE(index, 0) << name;
-        return *static_cast<T*>(module->GetAddressOfGlobalVar(index));
+        return LoadClientScript(client, "game.fos", script);
     }
     std::string Text(asIScriptModule* module, const char* name)
     {
         return Global<ScriptString>(module, name).Text();
     }
-    std::string Log()
-    {
-        LogFinish();
-        return ReadTextFile("client.log");
-    }
-    ScopedWorkFolder folder;
-    DAClient client;
 };
 
 TEST_F(GameScripts, ClientFunctionsTakeTheirArgumentsAsDeclared)

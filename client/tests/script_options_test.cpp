@@ -14,6 +14,7 @@
 #include "engine/paths.h"
 #include "engine/script.h"
 #include "named_cases.h"
+#include "script_fixture.h"
 #include "work_folder.h"
 
 #include <gtest/gtest.h>
@@ -54,11 +55,6 @@ protected:
         WriteTextFile(scripts + "client.lst", "options.fos\n");
         WriteTextFile(scripts + "options.fos", "void start()\n{\n" + body + "}\n");
         return client.ReloadScripts();
-    }
-    std::string Log()
-    {
-        LogFinish();
-        return ReadTextFile("client.log");
     }
     ScopedWorkFolder folder;
     DAClient client;

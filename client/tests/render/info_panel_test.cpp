@@ -4,6 +4,7 @@
 #include "render_fixture.h"
 
 #include "../named_cases.h"
+#include "../script_fixture.h"
 #include "../work_folder.h"
 #include "drossmoor/script_coords.h"
 #include "engine/client.h"
@@ -140,15 +141,12 @@ void measure() { string text = "Wanderer of the wastes"; GetTextInfo(text, 60, 0
     Start({1920, 1080, 150}, true);
     asIScriptModule* module = Script::GetEngine()->GetModule("client");
     ASSERT_TRUE(Script::RunFunction(module, "void measure()"));
-    auto global = [module](const char* name) {
-        return *static_cast<int*>(module->GetAddressOfGlobalVar(module->GetGlobalVarIndexByName(name)));
-    };
     int tw, th, lines;
     ASSERT_TRUE(SprMngr.GetTextInfo(60, 0, "Wanderer of the wastes", 0, 0, tw, th, lines));
     EXPECT_GE(lines, 2) << "wrapped at 60 pixels";
-    EXPECT_EQ(global("lines"), lines);
-    EXPECT_EQ(global("tw"), tw);
-    EXPECT_EQ(global("th"), th);
+    EXPECT_EQ(Global<int>(module, "lines"), lines);
+    EXPECT_EQ(Global<int>(module, "tw"), tw);
+    EXPECT_EQ(Global<int>(module, "th"), th);
 }
 
 TEST_F(HelpTexts, ScreenshotIsAFileInTheGameFolder)

@@ -3,6 +3,7 @@
 // interface hides the map unless the script ignores the interface.
 #include "render_fixture.h"
 
+#include "../script_fixture.h"
 #include "../work_folder.h"
 #include "drossmoor/real_mouse.h"
 #include "engine/client.h"
@@ -78,10 +79,7 @@ protected:
         client.Finish();
         RenderTest::TearDown();
     }
-    int Global(const char* name)
-    {
-        return *static_cast<int*>(module->GetAddressOfGlobalVar(module->GetGlobalVarIndexByName(name)));
-    }
+    int Global(const char* name) { return ::Global<int>(module, name); }
 
     ScopedWorkFolder folder;
     ProtoItem proto{1, ITEM_TYPE_MISC};
