@@ -11,6 +11,7 @@
 #include "engine/client.h"
 #include "engine/critter.h"
 #include "engine/game_options.h"
+#include "bench_screen.h"
 #include "sample_map.h"
 
 #include <chrono>
@@ -67,17 +68,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: enter_bench WIDTH HEIGHT UISCALE SIDE ITEMS CRITTERS\n");
         return 2;
     }
-    RealScreenWidth = std::atoi(argv[1]);
-    RealScreenHeight = std::atoi(argv[2]);
-    UiScale = std::atoi(argv[3]);
     const int side = std::atoi(argv[4]), items = std::atoi(argv[5]), critters = std::atoi(argv[6]);
-    if (RealScreenWidth <= 0 || RealScreenHeight <= 0 || UiScale < 100 || side < 16 ||
-        side > MAX_MAP_SIDE || items < 0 || critters < 0)
+    if (!SetBenchScreen(std::atoi(argv[1]), std::atoi(argv[2]), std::atoi(argv[3])) ||
+        side < 16 || side > MAX_MAP_SIDE || items < 0 || critters < 0)
         return 2;
-    GameOpt.ScreenWidth = RealScreenWidth * 100 / UiScale;
-    GameOpt.ScreenHeight = RealScreenHeight * 100 / UiScale;
-    GameOpt.VSync = false;
-    GameOpt.FixedFPS = 0;
     DAClient client;
     if (!client.Init())
         return 1;

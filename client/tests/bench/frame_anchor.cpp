@@ -11,6 +11,7 @@
 //                                     copy a render target are left out (what the copies cost)
 // Prints one line: mode, real size, frames, ms_per_frame, batches, quads.
 #include "frame_record.h"
+#include "sprite_program.h"
 
 #include <GL/glew.h>
 #include <SDL.h>
@@ -22,14 +23,6 @@
 #include <vector>
 
 namespace {
-
-GLuint Compile(GLenum kind, const char* source)
-{
-    GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    return shader;
-}
 
 struct GlTarget {
     GLuint Fbo = 0, Texture = 0, DepthStencil = 0;
@@ -68,16 +61,7 @@ int main(int argc, char** argv)
                      "varying vec4 c; varying vec2 t;\n"
                      "void main() { c = C.bgra; t = T; gl_Position = vec4(P.x / Size.x * 2.0 - "
                      "1.0, 1.0 - P.y / Size.y * 2.0, 0.0, 1.0); }\n";
-    const char* fs = "#version 110\nuniform sampler2D M; varying vec4 c; varying vec2 t;\n"
-                     "void main() { gl_FragColor = texture2D(M, t) * c; }\n";
-    GLuint program = glCreateProgram();
-    glAttachShader(program, Compile(GL_VERTEX_SHADER, vs));
-    glAttachShader(program, Compile(GL_FRAGMENT_SHADER, fs));
-    glBindAttribLocation(program, 0, "P");
-    glBindAttribLocation(program, 1, "C");
-    glBindAttribLocation(program, 2, "T");
-    glLinkProgram(program);
-    glUseProgram(program);
+    const GLuint program = UseSpriteProgram(vs);
     const GLint size = glGetUniformLocation(program, "Size");
 
     auto makeTexture = [](int w, int h, const void* pixels, GLint filter) {

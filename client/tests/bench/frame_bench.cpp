@@ -16,6 +16,7 @@
 #include "engine/log.h"
 #include "engine/render/sprite_manager.h"
 #include "frame_record.h"
+#include "bench_screen.h"
 #include "sample_map.h"
 
 #include <SDL.h>
@@ -87,14 +88,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: frame_bench WIDTH HEIGHT UISCALE FRAMES [FILE]\n");
         return 2;
     }
-    RealScreenWidth = std::atoi(argv[1]);
-    RealScreenHeight = std::atoi(argv[2]);
-    UiScale = std::atoi(argv[3]);
+    if (!SetBenchScreen(std::atoi(argv[1]), std::atoi(argv[2]), std::atoi(argv[3])))
+        return 2;
     const int frames = std::atoi(argv[4]);
-    GameOpt.ScreenWidth = RealScreenWidth * 100 / UiScale;
-    GameOpt.ScreenHeight = RealScreenHeight * 100 / UiScale;
-    GameOpt.VSync = false;
-    GameOpt.FixedFPS = 0;
     DAClient client;
     if (!client.Init())
         return 1;

@@ -31,7 +31,9 @@
 #include "engine/log.h"
 #include "engine/map_file.h"
 #include "engine/render/sprite_manager.h"
+#include "bench_screen.h"
 #include "sample_map.h"
+#include "sprite_program.h"
 
 #include <GL/glew.h>
 #include <SDL.h>
@@ -62,19 +64,18 @@ void Report(const char* mode, int size, int frames, double seconds, long long sp
                 sprites / seconds);
 }
 
-int MapPass(int side, int frames, int flush, int passes)
+// The sprite manager on the window, with FLUSH sprites per batch.
+bool OpenWindow(int flush)
 {
     GameOpt.FlushVal = flush;
-    RealScreenWidth = kWidth;
-    RealScreenHeight = kHeight;
-    UiScale = 200;
-    GameOpt.ScreenWidth = kWidth / 2;
-    GameOpt.ScreenHeight = kHeight / 2;
-    GameOpt.VSync = false;
+    SetBenchScreen(kWidth, kHeight, 200);
     GameOpt.ScrollCheck = false;  // no fit: both maps get the same view
-    if (!SprMngr.Init())
-        return 1;
-    DAClient client;
+    return SprMngr.Init();
+}
+
+// The sample map of SIDE x SIDE hexes with its critters, viewed at zoom 0.75 around its middle.
+void EnterSampleMap(DAClient& client, int side)
+{
     MapData map = MakeSampleMap(side, side, 0, 1);
     client.Net_OnLoadMap(map);
     for (const MapCritter& critter : map.Critters)
@@ -82,6 +83,14 @@ int MapPass(int side, int frames, int flush, int passes)
     GameOpt.SpritesZoom = 0.75f;
     client.HexMngr.ResizeView();
     client.HexMngr.FindSetCenter(side / 2, side / 2);
+}
+
+int MapPass(int side, int frames, int flush, int passes)
+{
+    if (!OpenWindow(flush))
+        return 1;
+    DAClient client;
+    EnterSampleMap(client, side);
     HexManager& hex = client.HexMngr;
     auto frame = [&]() {
         SprMngr.BeginScene(0xFF000000);
@@ -133,25 +142,11 @@ struct FlatPicture {
 
 int CpuSide(int side, int frames, bool minimal)
 {
-    RealScreenWidth = kWidth;
-    RealScreenHeight = kHeight;
-    UiScale = 200;
-    GameOpt.ScreenWidth = kWidth / 2;
-    GameOpt.ScreenHeight = kHeight / 2;
-    GameOpt.VSync = false;
-    GameOpt.ScrollCheck = false;
     // No batch is drawn while the vertices are built: the queue holds a whole pass.
-    GameOpt.FlushVal = 1 << 30;
-    if (!SprMngr.Init())
+    if (!OpenWindow(1 << 30))
         return 1;
     DAClient client;
-    MapData map = MakeSampleMap(side, side, 0, 1);
-    client.Net_OnLoadMap(map);
-    for (const MapCritter& critter : map.Critters)
-        client.Net_OnAddCritter(critter);
-    GameOpt.SpritesZoom = 0.75f;
-    client.HexMngr.ResizeView();
-    client.HexMngr.FindSetCenter(side / 2, side / 2);
+    EnterSampleMap(client, side);
     HexManager& hex = client.HexMngr;
     SprMngr.SetUiMode(false);
 
@@ -218,14 +213,6 @@ int CpuSide(int side, int frames, bool minimal)
     return 0;
 }
 
-GLuint Compile(GLenum kind, const char* source)
-{
-    GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    return shader;
-}
-
 int Raw(int quads, int frames, int passes)
 {
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
@@ -236,22 +223,12 @@ int Raw(int quads, int frames, int passes)
         return 1;
     SDL_GL_SetSwapInterval(0);
     glViewport(0, 0, kWidth, kHeight);
-    // The sprite manager's vertex layout and sprite shader: position, colour, texture place;
-    // the texel times the colour.
+    // The sprite manager's vertex layout and sprite shader.
     const char* vs = "#version 110\nattribute vec2 P; attribute vec4 C; attribute vec2 T;\n"
                      "varying vec4 c; varying vec2 t;\n"
                      "void main() { c = C.bgra; t = T; gl_Position = vec4(P.x / 1280.0 - 1.0, "
                      "1.0 - P.y / 720.0, 0.0, 1.0); }\n";
-    const char* fs = "#version 110\nuniform sampler2D M; varying vec4 c; varying vec2 t;\n"
-                     "void main() { gl_FragColor = texture2D(M, t) * c; }\n";
-    GLuint program = glCreateProgram();
-    glAttachShader(program, Compile(GL_VERTEX_SHADER, vs));
-    glAttachShader(program, Compile(GL_FRAGMENT_SHADER, fs));
-    glBindAttribLocation(program, 0, "P");
-    glBindAttribLocation(program, 1, "C");
-    glBindAttribLocation(program, 2, "T");
-    glLinkProgram(program);
-    glUseProgram(program);
+    UseSpriteProgram(vs);
 
     // A page as large as the sprite manager's atlas pages, the tile in its corner.
     constexpr int page = 1024;
