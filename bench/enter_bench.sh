@@ -14,15 +14,12 @@ rounds=${ROUNDS:-5}
 [ -f "$build/CMakeCache.txt" ] || cmake --preset native -B "$build" >/dev/null
 cmake --build "$build" --target enter_bench client_data >/dev/null
 program=$root/$build/client/tests/bench/enter_bench
-game=$(mktemp -d)
-trap 'rm -rf "$game"' EXIT
-mkdir -p "$game/data"
-cp -R "$build/client/data/." "$game/data/"
+# shellcheck source=gl_runs.sh
+source "$root/bench/gl_runs.sh"
+game_folder
 
 screen=3840x2160x24
 workdir=$game
-# shellcheck source=gl_runs.sh
-source "$root/bench/gl_runs.sh"
 
 largest() { run "$program" '^enter ' 3840 2160 100 1000 200000 50000; }
 series "entering 1000 x 1000, 200000 items, 50000 critters at 3840 x 2160, ms" ms_total largest \

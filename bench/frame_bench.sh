@@ -26,13 +26,10 @@ frames=${FRAMES:-50}
 cmake --build "$build" --target frame_bench frame_anchor client_data >/dev/null
 program=$root/$build/client/tests/bench/frame_bench
 anchor=$root/$build/client/tests/bench/frame_anchor
-game=$(mktemp -d)
-trap 'rm -rf "$game"' EXIT
-mkdir -p "$game/data"
-cp -R "$build/client/data/." "$game/data/"
-workdir=$game
 # shellcheck source=gl_runs.sh
 source "$root/bench/gl_runs.sh"
+game_folder
+workdir=$game
 
 for size in "2560 1440 200" "3840 2160 300"; do
   read -r w h ui <<<"$size"

@@ -13,6 +13,8 @@
 #                                `rounds` runs of the shell function ONE: every line, then LABEL
 #                                with the median of FIELD and its spread; sets `value`
 #   field NAME LINE, calc EXPRESSION, spread VALUES...
+#   game_folder                  a game folder with the client's data from the build tree
+#                                `build`, removed on exit; sets `game`
 # A display that another program took at the same moment fails the start: such a run is tried
 # again.
 run() {
@@ -66,4 +68,11 @@ series() {
   read -r low q1 mid q3 high <<<"$(spread "${values[@]}")"
   value=$mid
   echo "$label: median $mid (quartiles $q1 .. $q3, range $low .. $high, $rounds rounds)${goal:+; goal: $goal}"
+}
+
+game_folder() {
+  game=$(mktemp -d)
+  trap 'rm -rf "$game"' EXIT
+  mkdir -p "$game/data"
+  cp -R "$build/client/data/." "$game/data/"
 }

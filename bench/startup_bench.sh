@@ -17,16 +17,14 @@ rounds=${ROUNDS:-7}
 [ -f "$build/CMakeCache.txt" ] || cmake --preset native -B "$build" >/dev/null
 cmake --build "$build" --target Drossmoor drossmoor_make_map client_data >/dev/null
 program=$root/$build/client/Drossmoor
-game=$(mktemp -d)
-trap 'rm -rf "$game"' EXIT
+# shellcheck source=gl_runs.sh
+source "$root/bench/gl_runs.sh"
+game_folder
 mkdir -p "$game/data/maps"
-cp -R "$build/client/data/." "$game/data/"
 "$root/$build/client/drossmoor_make_map" "$game/data/maps/small.dmap" 100 100 8
 "$root/$build/client/drossmoor_make_map" "$game/data/maps/large.dmap" 1000 1000 8
 printf 'ScreenWidth = 2560\nScreenHeight = 1440\nUiScale = 200\n' >"$game/DAvuzad.cfg"
 
-# shellcheck source=gl_runs.sh
-source "$root/bench/gl_runs.sh"
 first_frame() {
   local out
   for _ in 1 2 3; do
