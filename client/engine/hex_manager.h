@@ -114,8 +114,7 @@ public:
     int GetMarginTop() const { return hTop; }
     int GetMarginLeft() const { return wLeft; }
     // Widens the margins so a sprite of w x h map pixels standing on a hex just outside the
-    // screen area still reaches the trees; resizes the view when they grow.
-    // true when the view was resized.
+    // screen area still reaches the trees; when they grow it resizes the view and returns true.
     bool ProcessHexBorders(int w, int h);
     bool SwitchShowHex();
     bool IsShowHex() const { return showHex; }
@@ -148,10 +147,26 @@ public:
     // drawn into the contour target by DrawContours, after the trees.
     bool CollectContour(int x, int y, const SpriteInfo* si, const Sprite& spr);
     void DrawContours();
-    Sprites& GetDrawTree() { return RefreshTrees(), mainTree; }
-    Sprites& GetTilesTree() { return RefreshTrees(), tilesTree; }
-    Sprites& GetRoofTree() { return RefreshTrees(), roofTree; }
-    Sprites& GetGridTree() { return RefreshTrees(), gridTree; }
+    Sprites& GetDrawTree()
+    {
+        RefreshTrees();
+        return mainTree;
+    }
+    Sprites& GetTilesTree()
+    {
+        RefreshTrees();
+        return tilesTree;
+    }
+    Sprites& GetRoofTree()
+    {
+        RefreshTrees();
+        return roofTree;
+    }
+    Sprites& GetGridTree()
+    {
+        RefreshTrees();
+        return gridTree;
+    }
     void RefreshTrees();
     int TreeFillCount = 0;  // refills of the trees from the whole view
     // Sprite ids of the grid overlay's outline and corner marker (0: none yet).

@@ -163,7 +163,7 @@ bool HexManager::CollectContour(int x, int y, const SpriteInfo* si, const Sprite
 
 void HexManager::DrawContours()
 {
-    constexpr const char* kFunc = "HexManager::CollectContour";
+    constexpr const char* kFunc = "HexManager::DrawContours";
     Effect* effect = SprMngr.effectContour;
     if (pendingContours.empty() || !effect)
         return;
