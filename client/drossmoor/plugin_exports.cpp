@@ -16,6 +16,7 @@
 #include <angelscript.h>
 #include <angelscript/scriptarray.h>
 
+#include <algorithm>
 #include <string_view>
 
 using AngelScript::CScriptArray;
@@ -116,15 +117,20 @@ DAVUZAD_EXPORT TileEntry* DAVUZAD_CDECL Field_ChangeTile(Field* field, AnyFrames
         Refuse("Field_ChangeTile", "No hex cell given, nothing changed");
         return nullptr;
     }
-    std::vector<TileEntry>& list = roof ? field->Roofs : field->Tiles;
-    TileEntry* entry = nullptr;
-    for (TileEntry& t : list)
-        if (t.Layer == layer) {
-            entry = &t;
-            break;
-        }
-    if (!entry) {
-        entry = &list.emplace_back();
+    // The lists' storage belongs to the map that holds the cell.
+    HexManager* owner = HexManager::FindCellOwner(field);
+    if (!owner) {
+        Refuse("Field_ChangeTile", "The hex cell is not one of the loaded map's, nothing changed");
+        return nullptr;
+    }
+    TileEntry* const list = roof ? field->Roofs : field->Tiles;
+    const uint16_t count = roof ? field->RoofCount : field->TileCount;
+    TileEntry* entry =
+        std::find_if(list, list + count, [layer](const TileEntry& t) { return t.Layer == layer; });
+    if (entry == list + count) {
+        entry = owner->AddTile(*field, roof);
+        if (!entry)
+            return nullptr;
         entry->Layer = layer;
     }
     entry->Anim = anim;

@@ -29,8 +29,6 @@ namespace {
 SAME_SIZE(std::string, DavuzadText);
 SAME_SIZE(std::vector<uint32_t>, DavuzadVector);
 SAME_SIZE(std::vector<int16_t>, DavuzadVector);
-SAME_SIZE(std::vector<TileEntry>, DavuzadVector);
-SAME_SIZE(std::vector<ItemCl*>, DavuzadVector);
 
 SAME_SIZE(GameOptions, DavuzadGameOptions);
 SAME_FIELD(GameOptions, DavuzadGameOptions, OpenGLDebug);
@@ -130,10 +128,8 @@ SAME_FIELD(TileEntry, DavuzadTileEntry, Anim);
 SAME_SIZE(Field, DavuzadField);
 SAME_FIELD(Field, DavuzadField, Tiles);
 SAME_FIELD(Field, DavuzadField, Roofs);
-SAME_FIELD(Field, DavuzadField, ScrollBlock);
-SAME_FIELD(Field, DavuzadField, Crit);
-SAME_FIELD(Field, DavuzadField, Items);
-SAME_FIELD(Field, DavuzadField, Track);
+SAME_FIELD(Field, DavuzadField, TileCount);
+SAME_FIELD(Field, DavuzadField, RoofCount);
 
 SAME_SIZE(Sprite, DavuzadSprite);
 SAME_FIELD(Sprite, DavuzadSprite, DrawOrder);

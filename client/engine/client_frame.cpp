@@ -406,7 +406,7 @@ bool DAClient::TraceShot(uint16_t fromX, uint16_t fromY, uint16_t toX, uint16_t 
             return false;
         x = bestX;
         y = bestY;
-        if ((x != toX || y != toY) && HexMngr.GetField(x, y).Crit)
+        if ((x != toX || y != toY) && HexMngr.GetHexCritter(x, y))
             return false;
     }
     return true;

@@ -75,7 +75,7 @@ CritterCl* HexManager::GetCritterPixel(int x, int y, bool filter)
         const Sprite& spr = mainTree[i];
         if (spr.DrawOrder != DRAW_ORDER_CRITTER || !IsHexOnMap(spr.HexX, spr.HexY))
             continue;
-        CritterCl* crit = GetField(spr.HexX, spr.HexY).Crit;
+        CritterCl* crit = GetHexCritter(spr.HexX, spr.HexY);
         if (!crit || (filter && crit->IsDead()))
             continue;
         if (SpriteCovers(spr, mx, my))
@@ -97,19 +97,17 @@ void HexManager::GetSmthPixel(int x, int y, ItemCl*& item, CritterCl*& crit)
         const Sprite& spr = mainTree[i];
         if (!IsHexOnMap(spr.HexX, spr.HexY) || !SpriteCovers(spr, mx, my))
             continue;
-        Field& f = GetField(spr.HexX, spr.HexY);
         if (spr.DrawOrder == DRAW_ORDER_CRITTER) {
-            if (f.Crit) {
-                crit = f.Crit;
+            if ((crit = GetHexCritter(spr.HexX, spr.HexY)))
                 return;
-            }
             continue;
         }
-        for (ItemCl* candidate : f.Items)
-            if (&candidate->SprId == spr.PSprId) {
-                item = candidate;
-                return;
-            }
+        if (const std::vector<ItemCl*>* items = GetHexItems(spr.HexX, spr.HexY))
+            for (ItemCl* candidate : *items)
+                if (&candidate->SprId == spr.PSprId) {
+                    item = candidate;
+                    return;
+                }
     }
 }
 
@@ -138,7 +136,7 @@ int HexManager::CountSteps(uint16_t fromX, uint16_t fromY, uint16_t toX, uint16_
     if (!IsMapLoaded())
         return -1;
     return paths.Find(fromX, fromY, toX, toY,
-                      [this](int x, int y) { return GetField(x, y).Crit != nullptr; });
+                      [this](int x, int y) { return IsBlockedForWalk(x, y); });
 }
 
 std::vector<std::pair<uint16_t, uint16_t>> HexManager::FindPath(uint16_t fromX, uint16_t fromY,
@@ -146,20 +144,20 @@ std::vector<std::pair<uint16_t, uint16_t>> HexManager::FindPath(uint16_t fromX, 
 {
     std::vector<std::pair<uint16_t, uint16_t>> path;
     if (IsMapLoaded())
-        paths.Find(fromX, fromY, toX, toY,
-                   [this](int x, int y) { return GetField(x, y).Crit != nullptr; }, &path);
+        paths.Find(
+            fromX, fromY, toX, toY, [this](int x, int y) { return IsBlockedForWalk(x, y); }, &path);
     return path;
 }
 
 bool HexManager::TransitCritter(CritterCl* crit, uint16_t hx, uint16_t hy)
 {
-    if (!crit || !IsMapLoaded() || !IsHexOnMap(hx, hy) || GetField(hx, hy).Crit)
+    if (!crit || !IsMapLoaded() || !IsHexOnMap(hx, hy) || GetHexCritter(hx, hy))
         return false;
-    if (IsHexOnMap(crit->HexX, crit->HexY) && GetField(crit->HexX, crit->HexY).Crit == crit)
-        GetField(crit->HexX, crit->HexY).Crit = nullptr;
+    if (IsHexOnMap(crit->HexX, crit->HexY) && GetHexCritter(crit->HexX, crit->HexY) == crit)
+        SetHexCritter(crit->HexX, crit->HexY, nullptr);
     crit->HexX = hx;
     crit->HexY = hy;
-    GetField(hx, hy).Crit = crit;
+    SetHexCritter(hx, hy, crit);
     mainTree.RemoveByIdPtr(&crit->SprId);
     PlaceCritterSprite(crit);
     return true;

@@ -13,11 +13,77 @@
 #include <algorithm>
 #include <cmath>
 
-HexManager::HexManager() = default;
+namespace {
+
+// A list's room: its count rounded up to a power of two.
+size_t TileRoom(size_t count)
+{
+    size_t room = count ? 1 : 0;
+    while (room < count)
+        room <<= 1;
+    return room;
+}
+
+// Later lists share blocks of this many entries (a longer list gets its own).
+constexpr size_t kSharedTileBlock = 1024;
+
+}  // namespace
+
+TileEntry* TileStore::Take(size_t count, bool own)
+{
+    if (count == 0)
+        return nullptr;
+    if (own || count > kSharedTileBlock) {
+        blocks.push_back(std::make_unique<TileEntry[]>(count));
+        return blocks.back().get();
+    }
+    if (spareLeft < count) {
+        blocks.push_back(std::make_unique<TileEntry[]>(kSharedTileBlock));
+        spare = blocks.back().get();
+        spareLeft = kSharedTileBlock;
+    }
+    TileEntry* taken = spare;
+    spare += count;
+    spareLeft -= count;
+    return taken;
+}
+
+void TileStore::Clear()
+{
+    blocks.clear();
+    spare = nullptr;
+    spareLeft = 0;
+}
+
+namespace {
+
+// The live hex managers, for finding the one whose map holds a plug-in's cell.
+std::vector<HexManager*>& LiveManagers()
+{
+    static std::vector<HexManager*> managers;
+    return managers;
+}
+
+}  // namespace
+
+HexManager::HexManager()
+{
+    LiveManagers().push_back(this);
+}
 
 HexManager::~HexManager()
 {
     UnloadMap();
+    std::vector<HexManager*>& managers = LiveManagers();
+    managers.erase(std::remove(managers.begin(), managers.end(), this), managers.end());
+}
+
+HexManager* HexManager::FindCellOwner(const Field* cell)
+{
+    for (HexManager* manager : LiveManagers())
+        if (manager->OwnsCell(cell))
+            return manager;
+    return nullptr;
 }
 
 bool HexManager::LoadMap(const MapData& map, const std::vector<uint32_t>& artIds)
@@ -29,20 +95,14 @@ bool HexManager::LoadMap(const MapData& map, const std::vector<uint32_t>& artIds
     maxHexX = map.Width;
     maxHexY = map.Height;
     curMapId = map.MapId;
-    hexField.assign(static_cast<size_t>(maxHexX) * maxHexY, Field());
+    const size_t hexes = static_cast<size_t>(maxHexX) * maxHexY;
+    hexField.assign(hexes, Field());
+    hexFlags.assign(hexes, 0);
     paths.Reset(maxHexX, maxHexY);
     EnsureMapTarget();
-    for (const MapTile& t : map.Tiles) {
-        TileEntry entry;
-        entry.SprId = art(t.Art);
-        entry.OffsX = t.OffsX;
-        entry.OffsY = t.OffsY;
-        entry.Layer = t.Layer;
-        Field& f = GetField(t.X, t.Y);
-        (t.Roof ? f.Roofs : f.Tiles).push_back(entry);
-    }
+    FillTiles(map, artIds);
     for (uint32_t index : map.Blockers)
-        hexField[index].ScrollBlock = 1;
+        hexFlags[index] |= kScrollBlock;
     for (const MapItem& it : map.Items) {
         ProtoItem*& proto = protoByKey[static_cast<uint32_t>(it.ProtoId) << 8 | it.Type];
         if (!proto) {
@@ -58,6 +118,64 @@ bool HexManager::LoadMap(const MapData& map, const std::vector<uint32_t>& artIds
     return true;
 }
 
+void HexManager::FillTiles(const MapData& map, const std::vector<uint32_t>& artIds)
+{
+    // Two passes, so the map's lists take one block between them: count each list, give each
+    // its room, then fill.
+    bool overfull = false;
+    for (const MapTile& t : map.Tiles) {
+        Field& f = GetField(t.X, t.Y);
+        uint16_t& count = t.Roof ? f.RoofCount : f.TileCount;
+        if (count < kMaxTileEntries)
+            ++count;
+        else
+            overfull = true;
+    }
+    size_t total = 0;
+    for (const Field& f : hexField)
+        total += TileRoom(f.TileCount) + TileRoom(f.RoofCount);
+    TileEntry* next = tileStore.Take(total, true);
+    for (Field& f : hexField) {
+        for (auto [list, count] : {std::pair(&f.Tiles, &f.TileCount), {&f.Roofs, &f.RoofCount}}) {
+            *list = *count ? next : nullptr;
+            next += TileRoom(*count);
+            *count = 0;
+        }
+    }
+    for (const MapTile& t : map.Tiles) {
+        Field& f = GetField(t.X, t.Y);
+        uint16_t& count = t.Roof ? f.RoofCount : f.TileCount;
+        if (count == kMaxTileEntries)
+            continue;
+        TileEntry& entry = (t.Roof ? f.Roofs : f.Tiles)[count++];
+        entry.SprId = t.Art < artIds.size() ? artIds[t.Art] : 0;
+        entry.OffsX = t.OffsX;
+        entry.OffsY = t.OffsY;
+        entry.Layer = t.Layer;
+    }
+    if (overfull)
+        WriteLogF("HexManager::LoadMap",
+                  " - Map<%u> has hexes with more than <%u> tiles or roofs, the rest left out.\n",
+                  static_cast<unsigned>(map.MapId), static_cast<unsigned>(kMaxTileEntries));
+}
+
+TileEntry* HexManager::AddTile(Field& cell, bool roof)
+{
+    if (!OwnsCell(&cell))
+        return nullptr;
+    TileEntry*& list = roof ? cell.Roofs : cell.Tiles;
+    uint16_t& count = roof ? cell.RoofCount : cell.TileCount;
+    if (count == kMaxTileEntries)
+        return nullptr;
+    if (count == TileRoom(count)) {
+        TileEntry* grown = tileStore.Take(count ? 2 * static_cast<size_t>(count) : 1);
+        std::copy(list, list + count, grown);
+        list = grown;
+    }
+    list[count] = TileEntry();
+    return &list[count++];
+}
+
 void HexManager::ClearObjects()
 {
     tilesTree.Clear();
@@ -70,17 +188,22 @@ void HexManager::ClearObjects()
     }
     critters.clear();
     critterById.clear();
+    critterAt.clear();
     for (ItemCl* item : items) {
         item->IsNotValid = true;
         item->Release();
     }
     items.clear();
+    itemsAt.clear();
 }
 
 void HexManager::UnloadMap()
 {
     ClearObjects();
-    hexField.clear();
+    // Freed, not only cleared: the next map may be much smaller.
+    std::vector<Field>().swap(hexField);
+    std::vector<uint8_t>().swap(hexFlags);
+    tileStore.Clear();
     paths.Reset(0, 0);
     viewField.clear();
     wVisible = hVisible = 0;
@@ -164,34 +287,36 @@ void HexManager::InitView(int cx, int cy)
 
 void HexManager::AddFieldSprites(const ViewField& vf)
 {
-    Field& f = GetField(vf.HexX, vf.HexY);
+    const Field& f = GetField(vf.HexX, vf.HexY);
     const int hx = vf.HexX, hy = vf.HexY;
     // Tiles and roofs stand on the bottom centre of the hex box; objects on its centre.
     const int tileX = vf.ScrX + GameOpt.MapHexWidth / 2;
     const int tileY = vf.ScrY + GameOpt.MapHexHeight;
     const int objX = vf.ScrX + GameOpt.MapHexWidth / 2;
     const int objY = vf.ScrY + GameOpt.MapHexHeight / 2;
-    auto addTiles = [&](const std::vector<TileEntry>& list, Sprites& tree) {
-        for (const TileEntry& t : list) {
+    auto addTiles = [&](const TileEntry* list, uint16_t count, Sprites& tree) {
+        for (const TileEntry* t = list; t != list + count; ++t) {
             // A plug-in's animation (Field_ChangeTile) shows its first frame instead.
-            const uint32_t id = t.Anim ? t.Anim->GetSprId(0) : t.SprId;
-            if (IsSpriteVisibleInView(tileX + t.OffsX, tileY + t.OffsY, SprMngr.GetSpriteInfo(id)))
-                tree.AddSprite(t.Layer, hx, hy, 0, tileX + t.OffsX, tileY + t.OffsY, id, nullptr,
-                               nullptr, nullptr, nullptr, nullptr, nullptr);
+            const uint32_t id = t->Anim ? t->Anim->GetSprId(0) : t->SprId;
+            const int x = tileX + t->OffsX, y = tileY + t->OffsY;
+            if (IsSpriteVisibleInView(x, y, SprMngr.GetSpriteInfo(id)))
+                tree.AddSprite(t->Layer, hx, hy, 0, x, y, id, nullptr, nullptr, nullptr, nullptr,
+                               nullptr, nullptr);
         }
     };
     if (GameOpt.ShowTile)
-        addTiles(f.Tiles, tilesTree);
+        addTiles(f.Tiles, f.TileCount, tilesTree);
     if (GameOpt.ShowRoof)
-        addTiles(f.Roofs, roofTree);
-    if (GameOpt.ShowItem)
-        for (ItemCl* item : f.Items)
+        addTiles(f.Roofs, f.RoofCount, roofTree);
+    const std::vector<ItemCl*>* items = GameOpt.ShowItem ? GetHexItems(hx, hy) : nullptr;
+    if (items)
+        for (ItemCl* item : *items)
             mainTree.AddSprite(item->IsScenery() || item->IsWall() ? DRAW_ORDER_FLAT
                                                                    : DRAW_ORDER_ITEM,
                                hx, hy, 0, objX, objY, 0, &item->SprId, &item->SprOx, &item->SprOy,
                                &item->Alpha, nullptr, &item->SprDrawValid);
-    if (f.Crit)
-        AddCritterSprite(vf, f.Crit, false);
+    if (CritterCl* crit = GetHexCritter(hx, hy))
+        AddCritterSprite(vf, crit, false);
 }
 
 void HexManager::AddCritterSprite(const ViewField& vf, CritterCl* crit, bool inOrder)
@@ -430,8 +555,8 @@ bool HexManager::SwitchShowTrack()
 {
     showTrack = !showTrack;
     if (!showTrack)
-        for (Field& field : hexField)
-            field.Track = 0;
+        for (uint8_t& flags : hexFlags)
+            flags &= ~kTrack;
     return showTrack;
 }
 
@@ -448,10 +573,10 @@ void HexManager::AddCritter(CritterCl* crit)
     CritterCl* old = GetCritter(crit->Id);
     if (old)
         RemoveCritter(old);
-    Field& f = GetField(crit->HexX, crit->HexY);
-    if (f.Crit && f.Crit != crit)
-        RemoveCritter(f.Crit);
-    f.Crit = crit;
+    CritterCl* there = GetHexCritter(crit->HexX, crit->HexY);
+    if (there && there != crit)
+        RemoveCritter(there);
+    SetHexCritter(crit->HexX, crit->HexY, crit);
     critters.push_back(crit);
     critterById[crit->Id] = crit;
     SpriteInfo* si = SprMngr.GetSpriteInfo(crit->SprId);
@@ -470,8 +595,8 @@ void HexManager::RemoveCritter(CritterCl* crit)
     critters.erase(it);
     critterById.erase(crit->Id);
     mainTree.RemoveByIdPtr(&crit->SprId);
-    if (IsHexOnMap(crit->HexX, crit->HexY) && GetField(crit->HexX, crit->HexY).Crit == crit)
-        GetField(crit->HexX, crit->HexY).Crit = nullptr;
+    if (IsHexOnMap(crit->HexX, crit->HexY) && GetHexCritter(crit->HexX, crit->HexY) == crit)
+        SetHexCritter(crit->HexX, crit->HexY, nullptr);
     crit->IsNotValid = true;
     crit->Release();
 }
@@ -480,6 +605,30 @@ CritterCl* HexManager::GetCritter(uint32_t id)
 {
     auto found = critterById.find(id);
     return found == critterById.end() ? nullptr : found->second;
+}
+
+CritterCl* HexManager::GetHexCritter(int hx, int hy) const
+{
+    if (!HasFlag(hx, hy, kCritter))
+        return nullptr;
+    return critterAt.find(static_cast<uint32_t>(HexIndex(hx, hy)))->second;
+}
+
+void HexManager::SetHexCritter(int hx, int hy, CritterCl* crit)
+{
+    const auto index = static_cast<uint32_t>(HexIndex(hx, hy));
+    if (crit)
+        critterAt[index] = crit;
+    else
+        critterAt.erase(index);
+    SetFlag(hx, hy, kCritter, crit != nullptr);
+}
+
+const std::vector<ItemCl*>* HexManager::GetHexItems(int hx, int hy) const
+{
+    if (!HasFlag(hx, hy, kItems))
+        return nullptr;
+    return &itemsAt.find(static_cast<uint32_t>(HexIndex(hx, hy)))->second;
 }
 
 CritterCl* HexManager::GetChosen()
@@ -502,7 +651,8 @@ ItemCl* HexManager::AddItem(uint32_t id, const ProtoItem* proto, uint16_t hx, ui
     item->HexY = hy;
     item->SprId = sprId;
     items.push_back(item);
-    GetField(hx, hy).Items.push_back(item);
+    itemsAt[static_cast<uint32_t>(HexIndex(hx, hy))].push_back(item);
+    SetFlag(hx, hy, kItems, true);
     if (SpriteInfo* si = SprMngr.GetSpriteInfo(sprId))
         ProcessHexBorders(si->Width, si->Height);
     return item;

@@ -2,8 +2,11 @@
 // the map's critters and items, and the sprite trees the map pass draws.
 //
 // Glossary
-//   Field             one hex: tiles and roofs (TileEntry lists), scroll-block flag, the
-//                     critter standing there, the items lying there
+//   Field             one hex cell: its tile and roof lists (TileEntry), over the map's
+//                     TileStore; what else a hex holds (scroll block, track mark, critter,
+//                     items) lives in per-map arrays and tables, read by hex
+//   TileStore         the entries of all the map's tile and roof lists: one block made at load
+//                     for what the map file gives, further blocks for lists grown later
 //   ViewField         one entry of the view: the hex it shows (may lie off the map) and its
 //                     screen position in map pixels (top-left corner of the hex box)
 //   view field        rows of `wVisible` entries: `hTop` margin rows, the R x C screen area,
@@ -45,6 +48,9 @@ struct RenderTarget;
 struct SpriteInfo;
 struct Texture;
 
+// The cell and its entries are laid out as plugins/davuzad.h publishes them (packed to 4 bytes,
+// so a 64-bit map of a million hexes does not pay for padding).
+#pragma pack(push, 4)
 // A tile or roof of a hex. `Anim` is the frame set a plug-in placed there (Field_ChangeTile):
 // when set, the trees show its first frame from the next RebuildMap on; otherwise `SprId`.
 struct TileEntry {
@@ -55,13 +61,28 @@ struct TileEntry {
     AnyFrames* Anim = nullptr;
 };
 
+// A hex cell: `TileCount` entries from `Tiles`, `RoofCount` from `Roofs` (null when empty). A
+// list has room for its count rounded up to a power of two; HexManager::AddTile grows it.
 struct Field {
-    std::vector<TileEntry> Tiles;
-    std::vector<TileEntry> Roofs;
-    uint8_t ScrollBlock = 0;
-    CritterCl* Crit = nullptr;
-    std::vector<ItemCl*> Items;
-    uint8_t Track = 0;  // a path-track mark, kept while the track display is on
+    TileEntry* Tiles = nullptr;
+    TileEntry* Roofs = nullptr;
+    uint16_t TileCount = 0;
+    uint16_t RoofCount = 0;
+};
+#pragma pack(pop)
+
+// Entries of the tile and roof lists of one map. A block is never freed or reused before
+// Clear, so an entry a list left behind when it grew still belongs to the map.
+class TileStore {
+public:
+    // `count` zero-filled entries; one block of exactly that size when `own` is set.
+    TileEntry* Take(size_t count, bool own = false);
+    void Clear();
+
+private:
+    std::vector<std::unique_ptr<TileEntry[]>> blocks;
+    TileEntry* spare = nullptr;  // the rest of the last shared block
+    size_t spareLeft = 0;
 };
 
 struct ViewField {
@@ -88,8 +109,27 @@ public:
     {
         return hx >= 0 && hy >= 0 && hx < maxHexX && hy < maxHexY;
     }
-    Field& GetField(int hx, int hy) { return hexField[static_cast<size_t>(hy) * maxHexX + hx]; }
-    bool IsScrollBlock(int hx, int hy) { return GetField(hx, hy).ScrollBlock != 0; }
+    // The hex's cell, for a hex on the map.
+    Field& GetField(int hx, int hy) { return hexField[HexIndex(hx, hy)]; }
+    // Appends a zero-filled entry to the cell's tile or roof list and returns it; null when the
+    // cell is not one of this map's or the list holds kMaxTileEntries. Entries of the list move
+    // when it outgrows its room: an address taken earlier stays valid only until it next grows.
+    TileEntry* AddTile(Field& cell, bool roof);
+    bool OwnsCell(const Field* cell) const
+    {
+        return !hexField.empty() && cell >= hexField.data() &&
+               cell < hexField.data() + hexField.size();
+    }
+    // The live hex manager whose map holds the cell, or null.
+    static HexManager* FindCellOwner(const Field* cell);
+    static constexpr uint16_t kMaxTileEntries = 0xFFFF;
+    bool IsScrollBlock(int hx, int hy) const { return HasFlag(hx, hy, kScrollBlock); }
+    void SetScrollBlock(int hx, int hy, bool on) { SetFlag(hx, hy, kScrollBlock, on); }
+    // A path-track mark, kept while the track display is on.
+    bool IsTrack(int hx, int hy) const { return HasFlag(hx, hy, kTrack); }
+    void SetTrack(int hx, int hy, bool on) { SetFlag(hx, hy, kTrack, on); }
+    // The critter standing on a hex of the map, or null.
+    CritterCl* GetHexCritter(int hx, int hy) const;
 
     // View.
     // The view's cells at most: 7680 x 4320 real pixels at the engine's widest zoom (10) with
@@ -213,6 +253,20 @@ public:
     bool FitZoomOnMapEntry(int hx, int hy);
 
 private:
+    // Per-hex marks; kCritter and kItems say the hex has an entry in critterAt / itemsAt.
+    enum : uint8_t { kScrollBlock = 1, kTrack = 2, kCritter = 4, kItems = 8 };
+    size_t HexIndex(int hx, int hy) const { return static_cast<size_t>(hy) * maxHexX + hx; }
+    bool HasFlag(int hx, int hy, uint8_t flag) const { return hexFlags[HexIndex(hx, hy)] & flag; }
+    void SetFlag(int hx, int hy, uint8_t flag, bool on)
+    {
+        uint8_t& flags = hexFlags[HexIndex(hx, hy)];
+        flags = on ? flags | flag : flags & ~flag;
+    }
+    void SetHexCritter(int hx, int hy, CritterCl* crit);
+    // The items lying on a hex, in the order added; null when none.
+    const std::vector<ItemCl*>* GetHexItems(int hx, int hy) const;
+    void FillTiles(const MapData& map, const std::vector<uint32_t>& artIds);
+    bool IsBlockedForWalk(int hx, int hy) const { return HasFlag(hx, hy, kCritter); }
     void CentreWalk(int& hx, int& hy, int dir1, int dir2, int steps);
     bool SpriteCovers(const Sprite& spr, float mx, float my);
     void AddFieldSprites(const ViewField& vf);
@@ -224,6 +278,10 @@ private:
     void ClearObjects();
 
     std::vector<Field> hexField;
+    std::vector<uint8_t> hexFlags;
+    TileStore tileStore;
+    std::unordered_map<uint32_t, CritterCl*> critterAt;          // by hex index
+    std::unordered_map<uint32_t, std::vector<ItemCl*>> itemsAt;  // by hex index
     uint16_t maxHexX = 0, maxHexY = 0;
     uint32_t curMapId = 0;
     std::vector<ViewField> viewField;

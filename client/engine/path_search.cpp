@@ -1,16 +1,19 @@
 #include "engine/path_search.h"
 
 #include <algorithm>
+#include <new>
 
 void PathSearch::Reset(int w, int h)
 {
     width = std::max(0, w);
     height = std::max(0, h);
-    const size_t hexes = static_cast<size_t>(width) * height;
-    // Freed, not only cleared, when the map goes.
-    std::vector<uint32_t>(hexes, 0).swap(claim);
-    std::vector<uint8_t>(hexes, kNoDir).swap(backDir);
-    std::vector<uint32_t>(hexes, 0).swap(order);
+    hexes = static_cast<size_t>(width) * height;
+    // Freed, not only cleared, when the map goes. Only the marks are read before written.
+    claim.reset(hexes ? static_cast<uint32_t*>(std::calloc(hexes, sizeof(uint32_t))) : nullptr);
+    backDir.reset(hexes ? new uint8_t[hexes] : nullptr);
+    order.reset(hexes ? new uint32_t[hexes] : nullptr);
+    if (hexes && !claim)
+        throw std::bad_alloc();
     generation = 0;
 }
 
@@ -18,7 +21,7 @@ void PathSearch::NewGeneration()
 {
     // A mark holds the generation in 31 bits; before it wraps the old marks are wiped.
     if (++generation >= 0x7FFFFFFFu) {
-        std::fill(claim.begin(), claim.end(), 0);
+        std::fill(claim.get(), claim.get() + hexes, 0u);
         generation = 1;
     }
 }
@@ -28,7 +31,7 @@ void PathSearch::Claim(int hex, int side, uint8_t dir)
     claim[static_cast<size_t>(hex)] = Mark(side);
     backDir[static_cast<size_t>(hex)] = dir == kNoDir ? kNoDir : static_cast<uint8_t>(ReverseDir(dir));
     Ring& ring = rings[side];
-    order[side ? order.size() - 1 - ring.end : ring.end] = static_cast<uint32_t>(hex);
+    order[side ? hexes - 1 - ring.end : ring.end] = static_cast<uint32_t>(hex);
     ++ring.end;
 }
 

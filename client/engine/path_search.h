@@ -4,13 +4,16 @@
 // ring is smaller, and stops where the two meet: a walk of n steps costs about two discs of
 // radius n / 2, and a hex walled in by critters is given up as soon as its own side runs out,
 // instead of after the whole map. Its buffers are made once per map, so a search allocates
-// nothing.
+// nothing; they start untouched (the marks as zero pages), so a map costs the memory of the
+// hexes its searches have reached.
 #pragma once
 
 #include "engine/hex_geometry.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -39,15 +42,19 @@ private:
     int Neighbour(int hex, int dir) const;
     void NewGeneration();
 
+    struct Free {
+        void operator()(void* p) const { std::free(p); }
+    };
     int width = 0, height = 0;
+    size_t hexes = 0;
     uint32_t generation = 0;
-    // Per hex: the search (generation and side) that claimed it, and the step back toward the
-    // side's first hex.
-    std::vector<uint32_t> claim;
-    std::vector<uint8_t> backDir;
+    // Per hex: the search (generation and side) that claimed it (0: none), and the step back
+    // toward the side's first hex (set when claimed).
+    std::unique_ptr<uint32_t[], Free> claim;
+    std::unique_ptr<uint8_t[]> backDir;
     // The claimed hexes in the order claimed: side 0 from the front, side 1 from the back; a hex
     // is claimed at most once, so the two never overlap.
-    std::vector<uint32_t> order;
+    std::unique_ptr<uint32_t[]> order;
     struct Ring {
         size_t begin = 0, end = 0;  // side 0: [begin, end); side 1: counted from the back
         int depth = 0;
@@ -90,7 +97,7 @@ template <class Blocked>
 bool PathSearch::ExpandRing(int side, Blocked& blocked)
 {
     Ring& ring = rings[side];
-    const size_t last = order.size() - 1;
+    const size_t last = hexes - 1;
     const size_t begin = ring.begin, end = ring.end;
     for (size_t i = begin; i < end; ++i) {
         const int hex = static_cast<int>(order[side ? last - i : i]);

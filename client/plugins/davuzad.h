@@ -24,7 +24,10 @@
 #include <stdbool.h>
 #endif
 
-#define DAVUZAD_PLUGIN_ABI_VERSION 1u
+// Version 2: a hex cell holds only its tile and roof lists, as an entry pointer and a count
+// each (version 1 had std::vector lists and the hex's critter, items and marks), and the cell
+// and its tile entries are packed to 4 bytes.
+#define DAVUZAD_PLUGIN_ABI_VERSION 2u
 
 #if defined(_WIN32)
 #define DAVUZAD_CDECL __cdecl
@@ -162,6 +165,7 @@ typedef struct DavuzadAnyFrames {
     DavuzadVector NextY;
 } DavuzadAnyFrames;
 
+#pragma pack(push, 4)
 // A tile or roof of a hex cell; the map pass shows `Anim` (its first frame) when set, else
 // `SprId`.
 typedef struct DavuzadTileEntry {
@@ -172,15 +176,17 @@ typedef struct DavuzadTileEntry {
     DavuzadAnyFrames* Anim;
 } DavuzadTileEntry;
 
-// A hex cell.
+// A hex cell: its tile list is TileCount entries from Tiles, its roof list RoofCount entries
+// from Roofs (null when empty). The entries belong to the map; read and change them, never
+// change a count or a pointer: Field_ChangeTile adds entries, and the entries of a list move
+// when it grows.
 typedef struct DavuzadField {
-    DavuzadVector Tiles;  // DavuzadTileEntry
-    DavuzadVector Roofs;  // DavuzadTileEntry
-    uint8_t ScrollBlock;
-    void* Crit;           // the critter standing there, or null
-    DavuzadVector Items;  // item pointers
-    uint8_t Track;
+    DavuzadTileEntry* Tiles;
+    DavuzadTileEntry* Roofs;
+    uint16_t TileCount;
+    uint16_t RoofCount;
 } DavuzadField;
+#pragma pack(pop)
 
 // An entry of a sprite tree; it shows *PSprId when PSprId is set, else SprId.
 typedef struct DavuzadSprite {

@@ -141,10 +141,10 @@ TEST_F(CustomCallScript, MapDisplaysSwitchAndRebuildTheMap)
     EXPECT_TRUE(client.HexMngr.IsShowTrack());
     EXPECT_GT(client.HexMngr.GetGridTree().Size(), 0u) << "the map was rebuilt with the grid";
 
-    client.HexMngr.GetField(3, 4).Track = 1;
+    client.HexMngr.SetTrack(3, 4, true);
     Run("CustomCall(\"SwitchShowTrack\"); CustomCall(\"SwitchShowHex\");");
     EXPECT_FALSE(client.HexMngr.IsShowTrack());
-    EXPECT_EQ(client.HexMngr.GetField(3, 4).Track, 0) << "turning the track off clears its marks";
+    EXPECT_EQ(client.HexMngr.IsTrack(3, 4), false) << "turning the track off clears its marks";
     EXPECT_EQ(client.HexMngr.GetGridTree().Size(), 0u);
 }
 

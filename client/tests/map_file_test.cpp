@@ -304,6 +304,72 @@ TEST_F(MapLoading, BadFilesAreLoggedAndLeaveNoMap)
                      "LoadMapFile - Map name<../maps/short> is not a plain relative name.\n");
 }
 
+// Each hex's tiles and roofs land in its own two lists in file order, with the art's sprite ids;
+// the scroll blockers are marked on their hexes only.
+TEST_F(MapLoading, TilesAndRoofsFillEachHexsListsInFileOrder)
+{
+    MapData map;
+    map.MapId = 3;
+    map.Width = 3;
+    map.Height = 2;
+    map.Art = {"a", "b", "c"};
+    map.Tiles = {{0, 0, 0, 4, false, 1, 2}, {2, 1, 2, 0, true, 0, 0},  {0, 0, 1, 1, true, -3, 4},
+                 {0, 0, 2, 4, false, 0, 0}, {1, 1, 1, 0, false, 0, 0}, {0, 0, 1, 2, false, 5, 6}};
+    map.Blockers = {1 * 3 + 2};
+    HexManager hex;
+    ASSERT_TRUE(hex.LoadMap(map, {10, 11, 12}));
+    const Field& f = hex.GetField(0, 0);
+    ASSERT_EQ(f.TileCount, 3u);
+    EXPECT_EQ(f.Tiles[0].SprId, 10u);
+    EXPECT_EQ(f.Tiles[0].OffsX, 1);
+    EXPECT_EQ(f.Tiles[0].OffsY, 2);
+    EXPECT_EQ(f.Tiles[0].Layer, 4);
+    EXPECT_EQ(f.Tiles[1].SprId, 12u);
+    EXPECT_EQ(f.Tiles[2].SprId, 11u);
+    EXPECT_EQ(f.Tiles[2].Layer, 2);
+    ASSERT_EQ(f.RoofCount, 1u);
+    EXPECT_EQ(f.Roofs[0].SprId, 11u);
+    EXPECT_EQ(f.Roofs[0].OffsX, -3);
+    EXPECT_EQ(hex.GetField(1, 0).TileCount + hex.GetField(1, 0).RoofCount, 0);
+    EXPECT_EQ(hex.GetField(1, 0).Tiles, nullptr);
+    EXPECT_EQ(hex.GetField(1, 1).TileCount, 1u);
+    EXPECT_EQ(hex.GetField(1, 1).Tiles[0].SprId, 11u);
+    EXPECT_EQ(hex.GetField(2, 1).RoofCount, 1u);
+    EXPECT_EQ(hex.GetField(2, 1).Roofs[0].SprId, 12u);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(hex.IsScrollBlock(x, y), x == 2 && y == 1) << x << ", " << y;
+    EXPECT_EQ(Log(), "");
+}
+
+// A list holds at most 65535 entries: a file with more on one hex keeps the first ones and says
+// so, and the hex's other list and its neighbours are whole.
+TEST_F(MapLoading, AHexWithMoreTilesThanAListHoldsKeepsTheFirst)
+{
+    MapData map;
+    map.MapId = 4;
+    map.Width = 2;
+    map.Height = 1;
+    map.Art = {"a", "b"};
+    for (uint32_t i = 0; i < HexManager::kMaxTileEntries + 2; ++i)
+        map.Tiles.push_back(MapTile{1, 0, 0, static_cast<uint8_t>(i), false, 0, 0});
+    map.Tiles.push_back(MapTile{1, 0, 1, 0, true, 0, 0});
+    map.Tiles.push_back(MapTile{0, 0, 1, 0, false, 0, 0});
+    HexManager hex;
+    ASSERT_TRUE(hex.LoadMap(map, {10, 11}));
+    const Field& f = hex.GetField(1, 0);
+    ASSERT_EQ(f.TileCount, HexManager::kMaxTileEntries);
+    EXPECT_EQ(f.Tiles[HexManager::kMaxTileEntries - 1].Layer,
+              static_cast<uint8_t>(HexManager::kMaxTileEntries - 1));
+    ASSERT_EQ(f.RoofCount, 1u);
+    EXPECT_EQ(f.Roofs[0].SprId, 11u);
+    EXPECT_EQ(hex.AddTile(hex.GetField(1, 0), false), nullptr);
+    ASSERT_EQ(hex.GetField(0, 0).TileCount, 1u);
+    EXPECT_EQ(hex.GetField(0, 0).Tiles[0].SprId, 11u);
+    EXPECT_EQ(Log(), "HexManager::LoadMap - Map<4> has hexes with more than <65535> tiles or "
+                     "roofs, the rest left out.\n");
+}
+
 // Damaged copies of a valid map: flipped bytes, cuts, inserted and overwritten runs. The decoder
 // must refuse or accept each without reading outside the buffer, and whatever it accepts must
 // load into the hex manager.

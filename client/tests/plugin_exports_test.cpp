@@ -163,13 +163,14 @@ TEST_F(PluginExports, AnimationFrameIsTheCurrentOnesSpriteAndZeroForNoAnimation)
 TEST_F(PluginExports, ChangeTileUpdatesTheFirstEntryOfALayerOrAppendsOne)
 {
     auto changeTile = Call<Field_ChangeTile_t>("Field_ChangeTile");
-    Field field;
+    LoadMap();
+    Field& field = client.HexMngr.GetField(4, 5);
     int frames[2];
     auto* first = reinterpret_cast<AnyFrames*>(&frames[0]);
     auto* second = reinterpret_cast<AnyFrames*>(&frames[1]);
-    field.Tiles.push_back(TileEntry{11, 0, 0, 4});
-    field.Tiles.push_back(TileEntry{12, 0, 0, 1});
-    field.Tiles.push_back(TileEntry{13, 0, 0, 1});
+    for (const TileEntry& tile :
+         {TileEntry{11, 0, 0, 4}, TileEntry{12, 0, 0, 1}, TileEntry{13, 0, 0, 1}})
+        *client.HexMngr.AddTile(field, false) = tile;
 
     TileEntry* changed = changeTile(&field, first, -5, 7, 1, false);
     EXPECT_EQ(changed, &field.Tiles[1]);
@@ -181,17 +182,68 @@ TEST_F(PluginExports, ChangeTileUpdatesTheFirstEntryOfALayerOrAppendsOne)
     EXPECT_EQ(field.Tiles[2].Anim, nullptr);
 
     TileEntry* added = changeTile(&field, second, 2, 3, 9, false);
-    ASSERT_EQ(field.Tiles.size(), 4u);
+    ASSERT_EQ(field.TileCount, 4u);
     EXPECT_EQ(added, &field.Tiles[3]);
     EXPECT_EQ(added->Anim, second);
     EXPECT_EQ(added->Layer, 9);
     EXPECT_EQ(added->SprId, 0u);
 
     TileEntry* roof = changeTile(&field, second, 0, 0, 1, true);
-    ASSERT_EQ(field.Roofs.size(), 1u);
+    ASSERT_EQ(field.RoofCount, 1u);
     EXPECT_EQ(roof, &field.Roofs[0]);
-    EXPECT_EQ(field.Tiles.size(), 4u);
+    EXPECT_EQ(field.TileCount, 4u);
     EXPECT_EQ(field.Tiles[1].Anim, first);
+}
+
+// The map's lists share one block: a list a plug-in grows past its room moves, keeps its
+// entries in order and leaves its neighbours' entries as they were.
+TEST_F(PluginExports, ChangeTileGrowsAListWithoutTouchingItsNeighbours)
+{
+    auto changeTile = Call<Field_ChangeTile_t>("Field_ChangeTile");
+    MapData map;
+    map.MapId = 1;
+    map.Width = 4;
+    map.Height = 1;
+    map.Art = {"a", "b", "c", "d"};
+    for (uint16_t x = 0; x < 4; ++x)
+        map.Tiles.push_back(MapTile{x, 0, x, 0, false, 0, 0});
+    map.Tiles.push_back(MapTile{1, 0, 0, 7, true, 0, 0});
+    ASSERT_TRUE(client.HexMngr.LoadMap(map, {100, 101, 102, 103}));
+    Field& grown = client.HexMngr.GetField(1, 0);
+    int frames[40];
+    for (uint8_t layer = 1; layer <= 40; ++layer) {
+        TileEntry* entry = changeTile(&grown, reinterpret_cast<AnyFrames*>(&frames[layer - 1]),
+                                      layer, 0, layer, false);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry, &grown.Tiles[layer]);
+    }
+    ASSERT_EQ(grown.TileCount, 41u);
+    EXPECT_EQ(grown.Tiles[0].SprId, 101u);
+    for (uint8_t layer = 1; layer <= 40; ++layer) {
+        EXPECT_EQ(grown.Tiles[layer].Layer, layer);
+        EXPECT_EQ(grown.Tiles[layer].OffsX, layer);
+        EXPECT_EQ(grown.Tiles[layer].Anim, reinterpret_cast<AnyFrames*>(&frames[layer - 1]));
+    }
+    ASSERT_EQ(grown.RoofCount, 1u);
+    EXPECT_EQ(grown.Roofs[0].Layer, 7);
+    for (int x : {0, 2, 3}) {
+        const Field& other = client.HexMngr.GetField(x, 0);
+        ASSERT_EQ(other.TileCount, 1u) << x;
+        EXPECT_EQ(other.Tiles[0].SprId, 100u + x) << x;
+        EXPECT_EQ(other.Tiles[0].Anim, nullptr) << x;
+        EXPECT_EQ(other.RoofCount, 0u) << x;
+    }
+
+    // A cell of no loaded map has no storage to grow into: refused, as is one of a map left.
+    Field stray;
+    EXPECT_EQ(changeTile(&stray, nullptr, 0, 0, 1, false), nullptr);
+    EXPECT_EQ(stray.TileCount, 0u);
+    client.HexMngr.UnloadMap();
+    EXPECT_EQ(changeTile(&grown, nullptr, 0, 0, 1, false), nullptr);
+    EXPECT_EQ(ReadTextFile("client.log")
+                      .find("Field_ChangeTile - The hex cell is not one of the "
+                            "loaded map's, nothing changed.\n") != std::string::npos,
+              true);
 }
 
 TEST_F(PluginExports, AllItemsSkipsSceneryWallsAndInvalidItemsAndHoldsReferences)

@@ -156,17 +156,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, WrongTargets, ::testing::ValuesIn(targetCases));
 
 TEST_F(PluginLoader, AnotherLayoutVersionIsRefusedEachTimeBeforeItsEntryRuns)
 {
-    InstallPlugin("layout2", "cache\\scripts.old.dll");
+    InstallPlugin("layout1", "cache\\scripts.old.dll");
     const std::string line = "Script::LoadDynamicLibrary - Script DLL<Old> was built for layout "
-                             "version<2>, engine has<1>. Rebuild it with the current davuzad.h.\n";
+                             "version<1>, engine has<2>. Rebuild it with the current davuzad.h.\n";
     EXPECT_EQ(Script::LoadDynamicLibrary("Old"), nullptr);
     EXPECT_EQ(Log(), line);
     EXPECT_FALSE(IsLoaded("data\\cache\\scripts.old.dll"));
     EXPECT_EQ(Script::LoadDynamicLibrary("Old"), nullptr);
     EXPECT_EQ(Log(), line + line);
-    EXPECT_FALSE(fs::exists("layout2.calls"));
+    EXPECT_FALSE(fs::exists("layout1.calls"));
     Script::Finish();
-    EXPECT_FALSE(fs::exists("layout2.calls"));
+    EXPECT_FALSE(fs::exists("layout1.calls"));
 }
 
 TEST_F(PluginLoader, NoLayoutVersionIsLoggedAndTheLibraryUsed)

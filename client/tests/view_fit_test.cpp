@@ -124,12 +124,12 @@ TEST_F(ViewTest, BandTestCoversOffMapAndBlockedCells)
     Block(40, 30);
     EXPECT_TRUE(hex->HasBlockedViewBand(1, 0));
     EXPECT_TRUE(hex->HasBlockedViewBand(0, 1));
-    hex->GetField(40, 30).ScrollBlock = 0;
+    hex->SetScrollBlock(40, 30, false);
     Block(50, 50);  // the centre, screen row 20 and column 10
     EXPECT_FALSE(hex->HasBlockedViewBand(19, 9));
     EXPECT_TRUE(hex->HasBlockedViewBand(20, 0));
     EXPECT_TRUE(hex->HasBlockedViewBand(0, 10));
-    hex->GetField(50, 50).ScrollBlock = 0;
+    hex->SetScrollBlock(50, 50, false);
     hex->InitView(5, 50);  // the first five columns lie left of the map
     EXPECT_TRUE(hex->HasBlockedViewBand(0, 1));
     EXPECT_TRUE(hex->HasBlockedViewBand(1, 0));

@@ -62,7 +62,7 @@ protected:
         hex = std::make_unique<HexManager>();
         ASSERT_TRUE(hex->LoadMap(map, {}));
     }
-    void Block(int x, int y) { hex->GetField(x, y).ScrollBlock = 1; }
+    void Block(int x, int y) { hex->SetScrollBlock(x, y, true); }
     // Blocks every hex that does not lie strictly between columns x0, x1 and rows y0, y1.
     void BlockOutside(int x0, int y0, int x1, int y1)
     {

@@ -74,7 +74,7 @@ TEST_F(MapPassTest, TileBeyondTheInterfaceWidthIsDrawn)
     const ViewField& cell = Cell(10, 62);
     ASSERT_EQ(cell.ScrX, 1984);
     uint32_t marked = SolidSprite(32, 16, kMarked);
-    hex->GetField(cell.HexX, cell.HexY).Tiles.push_back(TileEntry{marked, 0, 0, 0});
+    *hex->AddTile(hex->GetField(cell.HexX, cell.HexY), false) = TileEntry{marked, 0, 0, 0};
     hex->RebuildMap(100, 100);
     ASSERT_EQ(hex->GetTilesTree().Size(), 1u);
     std::vector<uint32_t> pixels = DrawMapPass();
@@ -97,7 +97,7 @@ TEST_F(MapPassTest, TileAnimationFromAPlugInIsDrawn)
     const ViewField& cell = Cell(10, 20);
     const ViewField& roofCell = Cell(10, 30);
     Field& field = hex->GetField(cell.HexX, cell.HexY);
-    field.Tiles.push_back(TileEntry{SolidSprite(32, 16, kMarked), 0, 0, 0});
+    *hex->AddTile(field, false) = TileEntry{SolidSprite(32, 16, kMarked), 0, 0, 0};
     std::unique_ptr<AnyFrames> anim = AnyFrames::Create(2, 200);
     anim->Ind = {SolidSprite(32, 16, kAnimColour), SolidSprite(32, 16, kMarked)};
     std::unique_ptr<AnyFrames> roof = AnyFrames::Create(1, 100);
@@ -120,7 +120,7 @@ TEST_F(MapPassTest, ZoomScalesTheMapIntoRealPixels)
     uint32_t marked = SolidSprite(32, 16, kMarked);
     const ViewField& cell = Cell(20, 100);  // map x 3200: real 1600 at zoom 2
     ASSERT_EQ(cell.ScrX, 3200);
-    hex->GetField(cell.HexX, cell.HexY).Tiles.push_back(TileEntry{marked, 0, 0, 0});
+    *hex->AddTile(hex->GetField(cell.HexX, cell.HexY), false) = TileEntry{marked, 0, 0, 0};
     hex->RebuildMap(100, 100);
     std::vector<uint32_t> pixels = DrawMapPass();
     EXPECT_EQ(Extent(pixels, frameWidth, kMarked),

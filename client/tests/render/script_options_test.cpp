@@ -41,7 +41,8 @@ protected:
         MapData map;
         map.Width = map.Height = 30;
         EXPECT_TRUE(client.HexMngr.LoadMap(map, {}));
-        client.HexMngr.GetField(15, 15).Tiles.push_back(TileEntry{SolidSprite(32, 16, kTile), 0, 0, 0});
+        *client.HexMngr.AddTile(client.HexMngr.GetField(15, 15), false) =
+            TileEntry{SolidSprite(32, 16, kTile), 0, 0, 0};
         client.HexMngr.ResizeView();
         client.HexMngr.FindSetCenter(15, 15);
         client.SetMousePosition(100, 100);
