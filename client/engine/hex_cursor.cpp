@@ -6,6 +6,9 @@
 #include "engine/item.h"
 #include "engine/render/sprite_manager.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // Map pixels of a real-pixel point.
@@ -19,6 +22,9 @@ void ToMapPixels(int x, int y, float& mx, float& my)
 
 // Hex boxes of neighbouring rows overlap; the hex whose centre lies nearest wins. Rows are
 // squeezed on hexagonal maps, so their distance counts as much as a regular hex grid's would.
+// The view is a grid (a row's boxes follow each other at one step, rows at another), so only
+// the few entries whose boxes can reach the point are tested, in view order as a walk over the
+// whole view would test them.
 bool HexManager::GetHexPixel(int x, int y, uint16_t& hx, uint16_t& hy)
 {
     if (!IsMapLoaded() || viewField.empty())
@@ -31,13 +37,13 @@ bool HexManager::GetHexPixel(int x, int y, uint16_t& hx, uint16_t& hy)
         GameOpt.MapHexagonal ? w * 0.8660254f / static_cast<float>(GameOpt.MapHexLineHeight) : 1.0f;
     float best = 0.0f;
     bool found = false;
-    for (const ViewField& vf : viewField) {
+    auto test = [&](const ViewField& vf) {
         if (!IsHexOnMap(vf.HexX, vf.HexY))
-            continue;
+            return;
         const float left = static_cast<float>(vf.ScrX + ScrOx);
         const float top = static_cast<float>(vf.ScrY + ScrOy);
         if (mx < left || my < top || mx >= left + w || my >= top + h)
-            continue;
+            return;
         const float dx = mx - (left + w / 2.0f);
         const float dy = (my - (top + h / 2.0f)) * rowWeight;
         const float d = dx * dx + dy * dy;
@@ -47,6 +53,32 @@ bool HexManager::GetHexPixel(int x, int y, uint16_t& hx, uint16_t& hy)
             hx = static_cast<uint16_t>(vf.HexX);
             hy = static_cast<uint16_t>(vf.HexY);
         }
+    };
+    // The steps come from the view as laid out, since the options may have changed since.
+    const int colStep = wVisible > 1 ? viewField[1].ScrX - viewField[0].ScrX : 1;
+    const int rowStep = hVisible > 1 ? viewField[wVisible].ScrY - viewField[0].ScrY : 1;
+    if (colStep <= 0 || rowStep <= 0) {
+        for (const ViewField& vf : viewField)
+            test(vf);
+        return found;
+    }
+    // No box holds a point that is not a number.
+    if (!std::isfinite(mx) || !std::isfinite(my))
+        return false;
+    // Indices whose box [origin + i * step, + size) may hold p, one more each side for rounding.
+    auto span = [](float p, float origin, float size, int step, int count, int& from, int& to) {
+        const float last = static_cast<float>(count - 1);
+        from = static_cast<int>(std::clamp(std::floor((p - origin - size) / step), 0.0f, last));
+        to = static_cast<int>(std::clamp(std::floor((p - origin) / step) + 1.0f, -1.0f, last));
+    };
+    int rowFrom, rowTo;
+    span(my, static_cast<float>(viewField[0].ScrY + ScrOy), h, rowStep, hVisible, rowFrom, rowTo);
+    for (int i = rowFrom; i <= rowTo; ++i) {
+        const ViewField* row = &viewField[static_cast<size_t>(i) * wVisible];
+        int colFrom, colTo;
+        span(mx, static_cast<float>(row->ScrX + ScrOx), w, colStep, wVisible, colFrom, colTo);
+        for (int j = colFrom; j <= colTo; ++j)
+            test(row[j]);
     }
     return found;
 }

@@ -189,6 +189,7 @@ void HexManager::ClearObjects()
     critters.clear();
     critterById.clear();
     critterAt.clear();
+    chosen = nullptr;
     for (ItemCl* item : items) {
         item->IsNotValid = true;
         item->Release();
@@ -594,6 +595,8 @@ void HexManager::RemoveCritter(CritterCl* crit)
         return;
     critters.erase(it);
     critterById.erase(crit->Id);
+    if (chosen == crit)
+        chosen = nullptr;
     mainTree.RemoveByIdPtr(&crit->SprId);
     if (IsHexOnMap(crit->HexX, crit->HexY) && GetHexCritter(crit->HexX, crit->HexY) == crit)
         SetHexCritter(crit->HexX, crit->HexY, nullptr);
@@ -633,9 +636,13 @@ const std::vector<ItemCl*>* HexManager::GetHexItems(int hx, int hy) const
 
 CritterCl* HexManager::GetChosen()
 {
+    // The player's own critter seldom changes: the last one found is asked first.
+    if (chosen && chosen->IsChosen())
+        return chosen;
+    chosen = nullptr;
     for (CritterCl* crit : critters)
         if (crit->IsChosen())
-            return crit;
+            return chosen = crit;
     return nullptr;
 }
 

@@ -310,6 +310,7 @@ private:
     Sprites tilesTree, mainTree, roofTree, gridTree;
     std::vector<CritterCl*> critters;
     std::unordered_map<uint32_t, CritterCl*> critterById;
+    CritterCl* chosen = nullptr;  // GetChosen's last answer, one of `critters`
     std::vector<ItemCl*> items;
     std::vector<std::unique_ptr<ProtoItem>> protos;
     std::unordered_map<uint32_t, ProtoItem*> protoByKey;  // proto id << 8 | item type

@@ -1,6 +1,7 @@
 // The hex manager's view as the player moves it: the zoom change, the view's budget, the
 // hexes' screen positions, and scrolling.
 #include "drossmoor/view_geometry.h"
+#include "engine/critter.h"
 #include "view_test.h"
 
 #include <gtest/gtest.h>
@@ -153,6 +154,112 @@ TEST_F(ViewTest, ScrollingMovesTheOffsetThenTheScreenHexAndStopsAtBlockers)
     GameOpt.ScrollKeybLeft = true;
     EXPECT_TRUE(hex->Scroll(420));
     EXPECT_EQ(hex->ScrOx, 0);
+}
+
+// The hex under a point is looked up in the few view entries that can hold it: the answer is
+// the walk over the whole view's, for both geometries, off-centre views, scrolling, zoom, hexes
+// off the map and points off the view, and after the hex size changed without a new layout.
+TEST_F(ViewTest, HexUnderAPointIsWhatAWalkOverTheWholeViewFinds)
+{
+    struct Geometry {
+        bool hexagonal;
+        int width, height, lineHeight;
+        float zoom;
+        int scrollX, scrollY;
+    };
+    SetWindow({800, 600});
+    for (Geometry g :
+         {Geometry{true, 32, 16, 12, 1.0f, 0, 0}, Geometry{true, 32, 16, 12, 0.65f, -7, 5},
+          Geometry{false, 24, 24, 24, 1.0f, 11, -13}, Geometry{true, 48, 24, 10, 1.5f, 3, 3}}) {
+        GameOpt.MapHexagonal = g.hexagonal;
+        GameOpt.MapHexWidth = g.width;
+        GameOpt.MapHexHeight = g.height;
+        GameOpt.MapHexLineHeight = g.lineHeight;
+        GameOpt.SpritesZoom = g.zoom;
+        LoadBoxMap(120, 90);
+        hex->RebuildMap(10, 80);  // the view reaches off the map's left and bottom edges
+        hex->ScrOx = g.scrollX;
+        hex->ScrOy = g.scrollY;
+        for (int sized = 0; sized < 2; ++sized) {
+            if (sized)
+                GameOpt.MapHexWidth += 9;  // boxes wider than the layout's column step
+            const float w = static_cast<float>(GameOpt.MapHexWidth);
+            const float h = static_cast<float>(GameOpt.MapHexHeight);
+            const float rowWeight =
+                g.hexagonal ? w * 0.8660254f / static_cast<float>(g.lineHeight) : 1.0f;
+            int mismatches = 0, hits = 0;
+            for (int y = -40; y < RealScreenHeight + 40; y += 7)
+                for (int x = -40; x < RealScreenWidth + 40; x += 5) {
+                    const float mx = static_cast<float>(x) * g.zoom;
+                    const float my = static_cast<float>(y) * g.zoom;
+                    bool expected = false;
+                    float best = 0.0f;
+                    int ex = 0, ey = 0;
+                    for (const ViewField& vf : hex->GetViewField()) {
+                        if (!hex->IsHexOnMap(vf.HexX, vf.HexY))
+                            continue;
+                        const float left = static_cast<float>(vf.ScrX + hex->ScrOx);
+                        const float top = static_cast<float>(vf.ScrY + hex->ScrOy);
+                        if (mx < left || my < top || mx >= left + w || my >= top + h)
+                            continue;
+                        const float dx = mx - (left + w / 2.0f);
+                        const float dy = (my - (top + h / 2.0f)) * rowWeight;
+                        if (!expected || dx * dx + dy * dy < best) {
+                            best = dx * dx + dy * dy;
+                            expected = true;
+                            ex = vf.HexX;
+                            ey = vf.HexY;
+                        }
+                    }
+                    uint16_t hx = 0, hy = 0;
+                    const bool got = hex->GetHexPixel(x, y, hx, hy);
+                    hits += got;
+                    if (got != expected || (got && (hx != ex || hy != ey)))
+                        if (++mismatches <= 3)
+                            ADD_FAILURE() << "point " << x << ", " << y << ": " << got << " " << hx
+                                          << ", " << hy << " against " << expected << " " << ex
+                                          << ", " << ey << " (hexagonal " << g.hexagonal
+                                          << ", zoom " << g.zoom << ", wider " << sized << ")";
+                }
+            EXPECT_GT(hits, 1000);
+        }
+    }
+    uint16_t hx = 0, hy = 0;
+    EXPECT_FALSE(hex->GetHexPixel(1 << 30, -(1 << 30), hx, hy));
+}
+
+// The player's own critter is the one marked so, whenever it was marked and whatever left.
+TEST_F(ViewTest, ChosenIsTheMarkedCritterWhileItStaysMarkedAndOnTheMap)
+{
+    LoadBoxMap(20, 20);
+    auto add = [&](uint32_t id, uint16_t x, uint32_t flags) {
+        auto* crit = new CritterCl();
+        crit->Id = id;
+        crit->HexX = x;
+        crit->HexY = 3;
+        crit->Flags = flags;
+        hex->AddCritter(crit);
+        return crit;
+    };
+    add(1, 1, 0);
+    EXPECT_EQ(hex->GetChosen(), nullptr);
+    CritterCl* player = add(2, 2, FCRIT_CHOSEN);
+    add(3, 3, 0);
+    EXPECT_EQ(hex->GetChosen(), player);
+    player->Flags = 0;
+    EXPECT_EQ(hex->GetChosen(), nullptr);
+    CritterCl* other = hex->GetCritter(3);
+    other->Flags = FCRIT_CHOSEN;
+    EXPECT_EQ(hex->GetChosen(), other);
+    player->Flags = FCRIT_CHOSEN;
+    other->Flags = 0;
+    EXPECT_EQ(hex->GetChosen(), player);
+    hex->RemoveCritter(player);
+    EXPECT_EQ(hex->GetChosen(), nullptr);
+    CritterCl* again = add(4, 4, FCRIT_CHOSEN);
+    EXPECT_EQ(hex->GetChosen(), again);
+    hex->UnloadMap();
+    EXPECT_EQ(hex->GetChosen(), nullptr);
 }
 
 }  // namespace
