@@ -17,15 +17,13 @@ bool SwitchToMapModeForWholeTarget(SpriteManager& sprites, const Rect* regionTo)
     // The queue is empty here: the draw flushed first, so the switch needs no flush of its own.
     if (!sprites.uiMode || regionTo)
         return false;
-    sprites.uiMode = false;
-    sprites.ApplyProjection();
+    sprites.SetModeWithoutFlush(false);
     return true;
 }
 
 void SwitchBackFromWholeTarget(SpriteManager& sprites)
 {
-    sprites.uiMode = true;
-    sprites.ApplyProjection();
+    sprites.SetModeWithoutFlush(true);
 }
 
 bool SetModelScreenToRealSize()

@@ -353,6 +353,28 @@ void SpriteManager::Flush()
     ResetQueue();
 }
 
+SavedFilters SpriteManager::SetNearestFilters()
+{
+    constexpr const char* kFunc = "SpriteManager::Flush";
+    GLint saved_mag = 0;
+    GLint saved_min = 0;
+    GL(kFunc, glGetTexParameteriv( GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &saved_mag ));
+    GL(kFunc, glGetTexParameteriv( GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &saved_min ));
+    GL(kFunc, glTexParameteri( GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST ));
+    GL(kFunc, glTexParameteri( GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST ));
+    return {saved_mag, saved_min};
+}
+
+void SpriteManager::RestoreFilters(const DipData& dip, const SavedFilters& saved)
+{
+    constexpr const char* kFunc = "SpriteManager::Flush";
+    const GLint saved_mag = saved.mag;
+    const GLint saved_min = saved.min;
+    GL(kFunc, glBindTexture( GL_TEXTURE_2D, dip.SourceTexture->Id ));
+    GL(kFunc, glTexParameteri( GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, saved_mag ));
+    GL(kFunc, glTexParameteri( GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, saved_min ));
+}
+
 bool SpriteManager::UploadQueue()
 {
     constexpr const char* kFunc = "SpriteManager::Flush";

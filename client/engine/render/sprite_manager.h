@@ -126,6 +126,12 @@ struct DipData {
     bool OneToOne = false;  // a texture copied texel for pixel: sampled nearest
 };
 
+// A texture's magnification and minification filters, as GL reports them.
+struct SavedFilters {
+    GLint mag = 0;
+    GLint min = 0;
+};
+
 struct Vertex2D {
     float X, Y;
     uint32_t Diffuse;
@@ -186,6 +192,8 @@ public:
 
     // Drawing modes (interface pixels / real pixels).
     void SetUiMode(bool ui);
+    // The mode and its projection without SetUiMode's flush, for a caller that has just flushed.
+    void SetModeWithoutFlush(bool ui);
     int GetDrawWidth();
     int GetDrawHeight();
     void ApplyProjection();
@@ -343,6 +351,10 @@ private:
     // The queue's halves of Flush: upload, per-batch draw, reset.
     bool UploadQueue();
     void DrawDipPasses(const DipData& dip, size_t firstSprite);
+    // Nearest sampling for one batch: keeps the bound 2D texture's filters and sets both to
+    // nearest; afterwards binds the batch's texture again and gives it back its own filters.
+    SavedFilters SetNearestFilters();
+    void RestoreFilters(const DipData& dip, const SavedFilters& saved);
     void RecordBatch(const DipData& dip, size_t firstSprite);
     void ResetQueue();
     bool Ensure3dTargets(int size);
