@@ -9,6 +9,7 @@
 #include "engine/text.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,33 +21,11 @@ bool DrossmoorGraphics = false;
 
 namespace {
 
-// Where a switch's value starts: one character after the switch's first occurrence, whatever
-// that character is. npos when the switch is absent.
-size_t SwitchValue(std::string_view name)
-{
-    size_t at = std::string_view(CommandLine).find(name);
-    if (at == std::string_view::npos)
-        return at;
-    return at + name.size() + 1;
-}
-
-bool HasSwitch(std::string_view name)
-{
-    return CommandLine.find(name) != std::string::npos;
-}
-
-std::string_view ValueText(size_t start)
-{
-    return start < CommandLine.size() ? std::string_view(CommandLine).substr(start)
-                                      : std::string_view();
-}
-
 int ReadInt(std::string_view key, std::string_view switchName, int def)
 {
     int value = ClientConfig().GetInt(key, def);
-    size_t start = SwitchValue(switchName);
-    if (start != std::string_view::npos)
-        value = ReadDecimal(ValueText(start));
+    if (const std::optional<std::string_view> text = SwitchValue(switchName))
+        value = ReadDecimal(*text);
     return value;
 }
 
@@ -62,17 +41,8 @@ bool ReadFlag(std::string_view key, int def)
 
 std::string ReadText(std::string_view key, std::string_view switchName, std::string_view def)
 {
-    std::string value = ClientConfig().GetStr(key, def);
-    size_t start = SwitchValue(switchName);
-    if (start == std::string_view::npos)
-        return value;
-    std::string_view rest = ValueText(start);
-    size_t wordStart = rest.find_first_not_of(" \t");
-    if (wordStart == std::string_view::npos)
-        return value;
-    size_t wordEnd = rest.find_first_of(" \t", wordStart);
-    return std::string(
-        rest.substr(wordStart, wordEnd == std::string_view::npos ? wordEnd : wordEnd - wordStart));
+    std::string word = CommandLineWord(switchName);
+    return word.empty() ? ClientConfig().GetStr(key, def) : word;
 }
 
 std::string ReadText(std::string_view key, std::string_view def)
@@ -107,9 +77,8 @@ void ChooseUiScale()
     RealScreenWidth = GameOpt.ScreenWidth;
     RealScreenHeight = GameOpt.ScreenHeight;
     UiScale = UiScaleConfigured = ClientConfig().GetInt("UiScale", 0);
-    size_t start = SwitchValue("-UiScale");
-    if (start != std::string_view::npos)
-        UiScale = ReadDecimal(ValueText(start));
+    if (const std::optional<std::string_view> text = SwitchValue("-UiScale"))
+        UiScale = ReadDecimal(*text);
     if (UiScale == 0)
         UiScale = AutomaticUiScale(RealScreenWidth, RealScreenHeight);
     if (UiScale < 100 || UiScale > 400) {

@@ -16,16 +16,30 @@ void SetCommandLine(int argc, const char* const* argv)
         CommandLine.resize(limit);
 }
 
-std::string CommandLineWord(std::string_view switchName)
+bool HasSwitch(std::string_view name)
 {
-    std::string_view line(CommandLine);
-    size_t at = line.find(switchName);
-    if (at == std::string_view::npos || at + switchName.size() + 1 > line.size())
+    return CommandLine.find(name) != std::string::npos;
+}
+
+std::optional<std::string_view> SwitchValue(std::string_view name)
+{
+    const std::string_view line(CommandLine);
+    const size_t at = line.find(name);
+    if (at == std::string_view::npos)
+        return std::nullopt;
+    const size_t start = at + name.size() + 1;
+    return start < line.size() ? line.substr(start) : std::string_view();
+}
+
+std::string CommandLineWord(std::string_view name)
+{
+    constexpr std::string_view kBlanks = " \t";
+    const std::optional<std::string_view> value = SwitchValue(name);
+    if (!value)
         return "";
-    std::string_view rest = line.substr(at + switchName.size() + 1);
-    size_t begin = rest.find_first_not_of(" \t");
+    const size_t begin = value->find_first_not_of(kBlanks);
     if (begin == std::string_view::npos)
         return "";
-    size_t end = rest.find_first_of(" \t", begin);
-    return std::string(rest.substr(begin, end == std::string_view::npos ? end : end - begin));
+    const size_t end = value->find_first_of(kBlanks, begin);
+    return std::string(value->substr(begin, end == std::string_view::npos ? end : end - begin));
 }

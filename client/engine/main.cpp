@@ -30,7 +30,7 @@ int main(int argc, char** argv)
     LogToDebugOutput(true);
     LogSetThreadName("main");
 
-    if (CommandLine.find("-Singleplayer") != std::string::npos)
+    if (HasSwitch("-Singleplayer"))
         Singleplayer = true;
 
     LoadClientOptions();

@@ -38,19 +38,6 @@ const GlExtension kExtensions[] = {
 // The dummy model's side in pixels.
 constexpr float kDummyModelSize = 32.0f;
 
-// The word after "-DemoScreenshot" (its value starts one character after the switch).
-std::string DemoScreenshotSwitch()
-{
-    const std::string key = "-DemoScreenshot";
-    size_t at = CommandLine.find(key);
-    if (at == std::string::npos || at + key.size() + 1 > CommandLine.size())
-        return {};
-    size_t start = CommandLine.find_first_not_of(' ', at + key.size() + 1);
-    if (start == std::string::npos)
-        return {};
-    return CommandLine.substr(start, CommandLine.find(' ', start) - start);
-}
-
 }  // namespace
 
 SpriteManager::SpriteManager() : uiMode(1) {}
@@ -469,7 +456,7 @@ void SpriteManager::EndScene()
 
     if (!demoSwitchRead) {
         demoSwitchRead = true;
-        demoScreenshotPath = DemoScreenshotSwitch();
+        demoScreenshotPath = CommandLineWord("-DemoScreenshot");
     }
     if (!demoScreenshotPath.empty()) {
         std::string path;
