@@ -124,7 +124,7 @@ bool SpriteManager::Init()
         return fail();
     }
     // The client draws its own cursor.
-    SDL_ShowCursor(0);
+    SDL_ShowCursor(SDL_DISABLE);
     if (GameOpt.FullScr && !SetFullscreen(true))
         GameOpt.FullScr = false;
     SDL_GL_MakeCurrent(MainWindow, static_cast<SDL_GLContext>(GLContext));

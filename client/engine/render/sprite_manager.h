@@ -190,7 +190,8 @@ public:
     bool InitRenderStates();
     bool InitBuffers();
 
-    // Drawing modes (interface pixels / real pixels).
+    // Drawing modes (interface pixels / real pixels), the product's members
+    // (drossmoor/sprite_modes.cpp).
     void SetUiMode(bool ui);
     // The mode and its projection without SetUiMode's flush, for a caller that has just flushed.
     void SetModeWithoutFlush(bool ui);
