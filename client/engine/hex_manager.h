@@ -115,10 +115,13 @@ public:
     // cell is not one of this map's or the list holds kMaxTileEntries. Entries of the list move
     // when it outgrows its room: an address taken earlier stays valid only until it next grows.
     TileEntry* AddTile(Field& cell, bool roof);
+    // Whether the address is one of this map's cells (not only inside the cell array).
     bool OwnsCell(const Field* cell) const
     {
-        return !hexField.empty() && cell >= hexField.data() &&
-               cell < hexField.data() + hexField.size();
+        const auto at = reinterpret_cast<uintptr_t>(cell);
+        const auto first = reinterpret_cast<uintptr_t>(hexField.data());
+        return at >= first && at < first + hexField.size() * sizeof(Field) &&
+               (at - first) % sizeof(Field) == 0;
     }
     // The live hex manager whose map holds the cell, or null.
     static HexManager* FindCellOwner(const Field* cell);

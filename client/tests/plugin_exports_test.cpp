@@ -238,6 +238,10 @@ TEST_F(PluginExports, ChangeTileGrowsAListWithoutTouchingItsNeighbours)
     Field stray;
     EXPECT_EQ(changeTile(&stray, nullptr, 0, 0, 1, false), nullptr);
     EXPECT_EQ(stray.TileCount, 0u);
+    auto* halfway = reinterpret_cast<Field*>(reinterpret_cast<char*>(&grown) + sizeof(Field) / 2);
+    EXPECT_EQ(changeTile(halfway, nullptr, 0, 0, 99, false), nullptr);
+    EXPECT_EQ(grown.TileCount, 41u);
+    EXPECT_EQ(client.HexMngr.GetField(2, 0).TileCount, 1u);
     client.HexMngr.UnloadMap();
     EXPECT_EQ(changeTile(&grown, nullptr, 0, 0, 1, false), nullptr);
     EXPECT_EQ(ReadTextFile("client.log")
