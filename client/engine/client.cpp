@@ -1,7 +1,6 @@
 #include "engine/client.h"
 
 #include "drossmoor/info_panel_block.h"
-#include "drossmoor/script_options.h"
 #include "drossmoor/view_fit.h"
 #include "engine/command_line.h"
 #include "engine/critter.h"
@@ -15,11 +14,8 @@
 #include "engine/render/sprite_manager.h"
 #include "engine/resource_manager.h"
 #include "engine/script.h"
-#include "engine/script_string.h"
 #include "engine/text.h"
 #include "platform/platform.h"
-
-#include <angelscript.h>
 
 #include <SDL.h>
 
@@ -35,11 +31,6 @@ constexpr int panelWidth = 160;
 constexpr int panelHeight = 90;
 // Shipped in the client's data (data\\fonts\\), loose or in a data pack.
 constexpr char fontFile[] = "DejaVuSans.ttf";
-
-struct ScriptBinding {
-    const char* declaration;
-    void (*function)();
-};
 
 }  // namespace
 
@@ -69,112 +60,6 @@ bool DAClient::Init()
     if (!localMap.empty())
         StartLocalSession(*this, localMap);
     return true;
-}
-
-bool DAClient::ReloadScripts()
-{
-    WriteLog("Load scripts...\n");
-    Script::Finish();
-    if (!Script::Init())
-        return false;
-    // Compiled scripts and plug-ins of the client come from the cache folder.
-    Script::SetScriptPathType(PT_CACHE);
-
-    const ScriptBinding bindings[] = {
-        {"void SetUserConfig(string[]& keyValues)",
-         reinterpret_cast<void (*)()>(&SScriptFunc::Global_SetUserConfig)},
-        {"void Log(const string&in text)", reinterpret_cast<void (*)()>(&SScriptFunc::Global_Log)},
-        {"string@ CustomCall(string& command, string& separator = \" \")",
-         reinterpret_cast<void (*)()>(&SScriptFunc::Global_CustomCall)},
-        {"void GetTextInfo(string& text, int w, int h, int font, int flags, int& tw, int& th, "
-         "int& lines)",
-         reinterpret_cast<void (*)()>(&SScriptFunc::Global_GetTextInfo)},
-        {"void RunServerScript(string& funcName, int p0, int p1, int p2, string@+ p3, "
-         "int[]@+ p4)",
-         reinterpret_cast<void (*)()>(&SScriptFunc::Global_RunServerScript)},
-        {"void RunServerScriptUnsafe(string& funcName, int p0, int p1, int p2, string@+ p3, "
-         "int[]@+ p4)",
-         reinterpret_cast<void (*)()>(&SScriptFunc::Global_RunServerScriptUnsafe)},
-        {"int GetCurrentCursor()",
-         reinterpret_cast<void (*)()>(&SScriptFunc::Global_GetCurrentCursor)},
-        {"void ChangeCursor(int cursor)",
-         reinterpret_cast<void (*)()>(&SScriptFunc::Global_ChangeCursor)},
-        {"void MouseClick(int x, int y, int button, int cursor)",
-         reinterpret_cast<void (*)()>(&SScriptFunc::Global_MouseClick)},
-        {"void QuakeScreen(uint noise, uint timeMs)",
-         reinterpret_cast<void (*)()>(&SScriptFunc::Global_QuakeScreen)},
-        {"void FlushScreen(uint fromColor, uint toColor, uint timeMs)",
-         reinterpret_cast<void (*)()>(&SScriptFunc::Global_FlushScreen)},
-    };
-    int errors = 0;
-    for (const ScriptBinding& binding : bindings)
-        if (!Script::RegisterGlobalFunction(binding.declaration, binding.function))
-            ++errors;
-    errors += RegisterScriptOptions();
-    errors += RegisterMapScripts();
-    if (errors) {
-        WriteLog("Bind fail, errors<%d>.\n", errors);
-        return false;
-    }
-    if (!LoadClientScripts())
-        return false;
-    WriteLog("Load scripts complete.\n");
-    RunReservedFunction("void start()");
-    return true;
-}
-
-// The list names one script file per line; blank lines and lines starting with '#' are skipped.
-bool DAClient::LoadClientScripts()
-{
-    constexpr const char* kFunc = "DAClient::LoadClientScripts";
-    constexpr const char* kList = "client.lst";
-    clientModule = nullptr;
-    FileManager list;
-    if (!list.LoadFile(kList, PT_SCRIPTS)) {
-        // A list that is there but refused (LoadFile logged why) names scripts we can't run.
-        if (!list.Missing())
-            return false;
-        WriteLog("Client scripts list<%s> not found, no client scripts.\n", kList);
-        return true;
-    }
-    std::vector<Script::Section> sections;
-    std::string text(reinterpret_cast<const char*>(list.GetBuf()), list.GetFsize());
-    size_t begin = 0;
-    while (begin < text.size()) {
-        size_t end = text.find('\n', begin);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string name = text.substr(begin, end - begin);
-        begin = end + 1;
-        while (!name.empty() && (name.back() == '\r' || name.back() == ' ' || name.back() == '\t'))
-            name.pop_back();
-        name.erase(0, name.find_first_not_of(" \t"));
-        if (name.empty() || name[0] == '#')
-            continue;
-        FileManager file;
-        if (!IsPlainRelativeName(name) || !file.LoadFile(name, PT_SCRIPTS)) {
-            if (file.Missing())
-                WriteLogF(kFunc, " - Script<%s> not found.\n", name.c_str());
-            return false;
-        }
-        sections.push_back(
-            {name, std::string(reinterpret_cast<const char*>(file.GetBuf()), file.GetFsize())});
-    }
-    if (sections.empty()) {
-        WriteLog("Client scripts list<%s> names no script.\n", kList);
-        return true;
-    }
-    clientModule = Script::BuildModule("client", sections);
-    if (!clientModule)
-        return false;
-    WriteLog("Client scripts loaded: %u files.\n", static_cast<unsigned>(sections.size()));
-    return true;
-}
-
-void DAClient::RunReservedFunction(const char* declaration)
-{
-    if (Script::HasFunction(clientModule, declaration))
-        Script::RunFunction(clientModule, declaration);
 }
 
 void DAClient::Net_OnLoadMap(const MapData& map)
@@ -211,18 +96,6 @@ void DAClient::Net_OnAddCritter(const MapCritter& data)
         HexMngr.FindSetCenter(crit->HexX, crit->HexY);
         OnChosenCentred(HexMngr, crit->HexX, crit->HexY);
     }
-}
-
-void DAClient::SScriptFunc::Global_Log(const ScriptString& text)
-{
-    WriteLog("Script: %s\n", text.Text().c_str());
-}
-
-// Scripts run between frames, when the sprite manager measures in interface pixels.
-void DAClient::SScriptFunc::Global_GetTextInfo(const ScriptString& text, int w, int h, int font,
-                                               int flags, int& tw, int& th, int& lines)
-{
-    SprMngr.GetTextInfo(w, h, text.Text().c_str(), font, flags, tw, th, lines);
 }
 
 bool DAClient::MainLoop()

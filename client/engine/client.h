@@ -9,7 +9,8 @@
 //                            to close
 //   DAClient::ReloadScripts  (re)starts the script host and registers the client's script
 //                            functions (SScriptFunc) under their AngelScript declarations
-//   DAClient::SScriptFunc    the client's script functions; product code defines some of them
+//   DAClient::SScriptFunc    the client's script functions, with their one binding table in
+//                            engine/client_scripts.cpp; product code defines some of them
 //   DAClient::HexMngr        the hex map (engine/hex_manager.h)
 //   DAClient::Net_OnLoadMap  the load-map handler: logs "Change map...\n", loads the map's art and
 //                            hex field, builds the view on the map's middle
@@ -103,9 +104,8 @@ public:
 
     void DrawInfoPanel();
 
-    // The map's script interface (engine/script_map.cpp); returns the registration errors.
-    int RegisterMapScripts();
-    // The critter's name text over its head in real pixels; false when no name is shown.
+    // The critter's name text over its head in real pixels, as the map pass draws it
+    // (engine/client_frame.cpp); false when no name is shown.
     bool GetNameTextInfo(const CritterCl& crit, int& x, int& y, int& w, int& h, int& lines);
     // Input (engine/client_input.cpp): the event poll's part, then once per frame the keyboard,
     // the mouse and the critters. Positions: drossmoor/real_mouse.h.
@@ -199,54 +199,42 @@ public:
     uint32_t AnimGetCurSpr(uint32_t index) const;
     std::vector<std::unique_ptr<IfaceAnim>> Animations;
 
+    // The client's script functions, registered under their declarations from the one table
+    // in engine/client_scripts.cpp, which holds their bodies (Global_SetUserConfig's is the
+    // product's: drossmoor/user_config.cpp).
     struct SScriptFunc {
-        // "void SetUserConfig(string[]& keyValues)" (drossmoor/user_config.cpp)
         static void Global_SetUserConfig(AngelScript::CScriptArray& keyValues);
-        // "void Log(const string&in text)"
         static void Global_Log(const ScriptString& text);
-        // "string@ CustomCall(string& command, string& separator = \" \")": a new string
         static ScriptString* Global_CustomCall(const ScriptString& command,
                                                const ScriptString& separator);
-        // "bool GetHexPos(uint16 hx, uint16 hy, int& x, int& y)": interface pixels
-        static bool Global_GetHexPos(uint16_t hx, uint16_t hy, int& x, int& y);
-        // "ItemCl@+ GetMonitorItem(int x, int y, bool ignoreInterface = false)" and the critter
-        // form: what lies under an interface-pixel point
-        static ItemCl* Global_GetMonitorItem(int x, int y, bool ignoreInterface);
-        static CritterCl* Global_GetMonitorCritter(int x, int y, bool ignoreInterface);
-        // "bool GetMonitorHex(int x, int y, uint16& hx, uint16& hy, bool ignoreInterface =
-        // false)": the hex under the mouse cursor; x and y are not read
-        static bool Global_GetMonitorHex(int x, int y, uint16_t& hx, uint16_t& hy,
-                                         bool ignoreInterface);
-        // CritterCl's "void GetNameTextInfo( bool& nameVisible, int& x, int& y, int& w, int& h,
-        // int& lines )": the name's rectangle in interface pixels
-        static void Crit_GetNameTextInfo(CritterCl* crit, bool& nameVisible, int& x, int& y,
-                                         int& w, int& h, int& lines);
-        // "void GetTextInfo(string& text, int w, int h, int font, int flags, int& tw, int& th,
-        // int& lines)": SpriteManager::GetTextInfo in interface pixels
         static void Global_GetTextInfo(const ScriptString& text, int w, int h, int font,
                                        int flags, int& tw, int& th, int& lines);
-        // "void RunServerScript(string& funcName, int p0, int p1, int p2, string@+ p3,
-        //  int[]@+ p4)", and the same as RunServerScriptUnsafe; p3 and p4 may be null
         static void Global_RunServerScript(const ScriptString& funcName, int p0, int p1, int p2,
                                            const ScriptString* p3,
                                            const AngelScript::CScriptArray* p4);
         static void Global_RunServerScriptUnsafe(const ScriptString& funcName, int p0, int p1,
                                                  int p2, const ScriptString* p3,
                                                  const AngelScript::CScriptArray* p4);
-        // "int GetCurrentCursor()", "void ChangeCursor(int cursor)"
         static int Global_GetCurrentCursor();
         static void Global_ChangeCursor(int cursor);
-        // "void MouseClick(int x, int y, int button, int cursor)": a press and a release of
-        // the button with that cursor, handled at once; the position and cursor come back after
         static void Global_MouseClick(int x, int y, int button, int cursor);
         static void Global_QuakeScreen(uint32_t noise, uint32_t ms);
         static void Global_FlushScreen(uint32_t fromColor, uint32_t toColor, uint32_t ms);
+        // The map's functions: screen points in interface pixels.
+        static bool Global_GetHexPos(uint16_t hx, uint16_t hy, int& x, int& y);
+        static ItemCl* Global_GetMonitorItem(int x, int y, bool ignoreInterface);
+        static CritterCl* Global_GetMonitorCritter(int x, int y, bool ignoreInterface);
+        static bool Global_GetMonitorHex(int x, int y, uint16_t& hx, uint16_t& hy,
+                                         bool ignoreInterface);
+        static CritterCl* Global_GetChosen();
+        static CritterCl* Global_GetCritter(uint32_t id);
+        static void Crit_GetNameTextInfo(CritterCl* crit, bool& nameVisible, int& x, int& y,
+                                         int& w, int& h, int& lines);
     };
 
 private:
     bool LoadFrameArt();
     bool LoadClientScripts();
-    void RunReservedFunction(const char* declaration);
     void UpdateScrolling(const SDL_Event& event);
     void CountFrame(uint32_t tick);
     void LoadInterfaceArt();
@@ -285,8 +273,7 @@ private:
     };
     std::vector<Video> videoQueue;
 public:
-    // "void QuakeScreen(uint noise, uint timeMs)", "void FlushScreen(uint fromColor, uint toColor,
-    // uint timeMs)": a shake of the map's scroll offset and a fade over the whole interface.
+    // The scripts' screen shake (of the map's scroll offset) and fade over the whole interface.
     void QuakeScreen(uint32_t noise, uint32_t ms);
     void FlushScreen(uint32_t fromColor, uint32_t toColor, uint32_t ms);
 private:

@@ -22,6 +22,9 @@ namespace {
 
 constexpr uint32_t messageColor = 0xFF00FF00;
 constexpr uint32_t nameColor = 0xFFE0C890;
+// A name is laid out in a box this large (map pixels), bottom-centred over the critter's head.
+constexpr int nameBoxWidth = 200;
+constexpr int nameBoxHeight = 40;
 constexpr uint32_t hitChanceColor = 0xFFC80000;
 constexpr uint32_t hitChanceFlags = 0x200;
 constexpr uint32_t worldMapColor = 0xFF3A5A48;
@@ -255,6 +258,30 @@ void DAClient::DrawMapPass()
                         t.Text.c_str(), FT_CENTERX | FT_BOTTOM, (alpha << 24) | (t.Color & 0xFFFFFF),
                         0);
     }
+}
+
+// The name as the map pass draws it, for the scripts: its text's rectangle in real pixels.
+bool DAClient::GetNameTextInfo(const CritterCl& crit, int& x, int& y, int& w, int& h,
+                               int& lines)
+{
+    x = y = w = h = lines = 0;
+    int mapX = 0, mapY = 0;
+    if (crit.Name.empty() || !HexMngr.GetHexCurrentPosition(crit.HexX, crit.HexY, mapX, mapY))
+        return false;
+    const SpriteInfo* si = SprMngr.GetSpriteInfo(crit.SprId);
+    const double zoom = GameOpt.SpritesZoom;
+    const int centre = static_cast<int>((mapX + HexMngr.ScrOx + GameOpt.MapHexWidth / 2) / zoom);
+    const int head = static_cast<int>(
+        (mapY + HexMngr.ScrOy + GameOpt.MapHexHeight / 2 - (si ? si->Height : 0)) / zoom);
+    int tw = 0, th = 0;
+    SprMngr.GetTextInfo(static_cast<int>(nameBoxWidth / zoom),
+                        static_cast<int>(nameBoxHeight / zoom), crit.Name.c_str(), 0,
+                        FT_CENTERX | FT_BOTTOM, tw, th, lines);
+    x = centre - tw / 2;
+    y = head - th;
+    w = tw;
+    h = th;
+    return true;
 }
 
 void DAClient::DrawMouseCursor()
@@ -519,16 +546,4 @@ void DAClient::RenderVideo()
                            true);
     SprMngr.Flush();
     SprMngr.EndScene();
-}
-
-void DAClient::SScriptFunc::Global_QuakeScreen(uint32_t noise, uint32_t ms)
-{
-    if (Self)
-        Self->QuakeScreen(noise, ms);
-}
-
-void DAClient::SScriptFunc::Global_FlushScreen(uint32_t fromColor, uint32_t toColor, uint32_t ms)
-{
-    if (Self)
-        Self->FlushScreen(fromColor, toColor, ms);
 }

@@ -384,33 +384,3 @@ void DAClient::CrittersProcess()
     // The step count shown at the hex cursor changes with the critter's hex.
     HexMngr.SetCursorPos(RealMouseX, RealMouseY, Input.KeyCtrl, true);
 }
-
-int DAClient::SScriptFunc::Global_GetCurrentCursor()
-{
-    return Self ? Self->Input.CurCursor : CUR_DEFAULT;
-}
-
-void DAClient::SScriptFunc::Global_ChangeCursor(int cursor)
-{
-    if (Self)
-        Self->Input.CurCursor = cursor;
-}
-
-// Handled where the device cursor is: ParseMouse reads the device first.
-void DAClient::SScriptFunc::Global_MouseClick(int x, int y, int button, int cursor)
-{
-    if (!Self)
-        return;
-    InputState& in = Self->Input;
-    const int oldX = GameOpt.MouseX, oldY = GameOpt.MouseY, oldCursor = in.CurCursor;
-    std::vector<MouseEvent> queued = std::move(in.MouseEvents);
-    in.MouseEvents = {{true, button}, {false, button}};
-    GameOpt.MouseX = x;
-    GameOpt.MouseY = y;
-    in.CurCursor = cursor;
-    Self->ParseMouse();
-    GameOpt.MouseX = oldX;
-    GameOpt.MouseY = oldY;
-    in.CurCursor = oldCursor;
-    in.MouseEvents = std::move(queued);
-}

@@ -8,7 +8,6 @@
 #include "engine/log.h"
 #include "engine/render/sprite_manager.h"
 #include "engine/script.h"
-#include "engine/script_string.h"
 
 #include <SDL.h>
 
@@ -247,10 +246,4 @@ std::string RunCustomCall(const std::string& command, const std::string& separat
             return c.run(*Self, args);
     Script::RaiseError(customCallName, "Invalid custom call command.");
     return "";
-}
-
-ScriptString* DAClient::SScriptFunc::Global_CustomCall(const ScriptString& command,
-                                                       const ScriptString& separator)
-{
-    return ScriptString::Create(RunCustomCall(command.Text(), separator.Text()));
 }

@@ -3,37 +3,8 @@
 #include "engine/client.h"
 
 #include "engine/log.h"
-#include "engine/script.h"
-#include "engine/script_string.h"
-
-#include <angelscript.h>
-#include <angelscript/scriptarray.h>
 
 #include <cstring>
-
-using namespace AngelScript;
-
-namespace {
-
-constexpr size_t kMaxLength16 = 0xFFFF;
-
-// A null text or array sends none.
-void SendRunScript(bool unsafe, const ScriptString& funcName, int p0, int p1, int p2,
-                   const ScriptString* p3, const CScriptArray* p4)
-{
-    if (!Self)
-        return;
-    std::vector<uint32_t> values;
-    size_t count = p4 ? p4->GetSize() : 0;
-    // An array too long for the message is refused by its count, without copying it.
-    if (count <= kMaxLength16)
-        for (asUINT i = 0; i < count; ++i)
-            values.push_back(*static_cast<const uint32_t*>(p4->At(i)));
-    Self->Net_SendRunScript(unsafe, funcName.Text().c_str(), p0, p1, p2,
-                            p3 ? p3->Text().c_str() : nullptr, values.data(), count);
-}
-
-}  // namespace
 
 bool DAClient::NetConnect(const std::string& host, uint16_t port)
 {
@@ -67,7 +38,7 @@ bool DAClient::Net_SendRunScript(bool unsafe, const char* funcName, int p0, int 
 {
     const size_t nameLength = std::strlen(funcName);
     const size_t textLength = p3 ? std::strlen(p3) : 0;
-    if (nameLength > kMaxLength16 || textLength > kMaxLength16 || count > kMaxLength16) {
+    if (nameLength > NetMaxLength16 || textLength > NetMaxLength16 || count > NetMaxLength16) {
         WriteLogF("DAClient::Net_SendRunScript",
                   " - Message not sent, name<%u> text<%u> values<%u>, at most 65535 each.\n",
                   static_cast<unsigned>(nameLength), static_cast<unsigned>(textLength),
@@ -87,18 +58,4 @@ bool DAClient::Net_SendRunScript(bool unsafe, const char* funcName, int p0, int 
     for (uint16_t i = 0; i < count16; ++i)
         Bout << p4[i];
     return true;
-}
-
-void DAClient::SScriptFunc::Global_RunServerScript(const ScriptString& funcName, int p0, int p1,
-                                                   int p2, const ScriptString* p3,
-                                                   const CScriptArray* p4)
-{
-    SendRunScript(false, funcName, p0, p1, p2, p3, p4);
-}
-
-void DAClient::SScriptFunc::Global_RunServerScriptUnsafe(const ScriptString& funcName, int p0,
-                                                         int p1, int p2, const ScriptString* p3,
-                                                         const CScriptArray* p4)
-{
-    SendRunScript(true, funcName, p0, p1, p2, p3, p4);
 }

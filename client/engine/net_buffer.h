@@ -5,6 +5,7 @@
 //                        bytes (strings go without terminator)
 //   NETMSG_RUN_SERVER_SCRIPT  the run-server-script message's id; its layout is in
 //                        DAClient::Net_SendRunScript (engine/net.cpp)
+//   NetMaxLength16       the longest name, text or value list a message's 16-bit lengths hold
 #pragma once
 
 #include <cstddef>
@@ -12,6 +13,7 @@
 #include <vector>
 
 constexpr uint32_t NETMSG_RUN_SERVER_SCRIPT = 0xBD5A7FAA;
+constexpr size_t NetMaxLength16 = 0xFFFF;
 
 class BufferManager {
 public:
