@@ -88,13 +88,6 @@ public:
     bool IsConnected = false;
     uint32_t BytesSend = 0;     // to the game server, since the client started
     uint32_t BytesReceive = 0;  // from the game server
-    // The game message box: its lines and, after MessBoxLayout, its place in interface pixels.
-    std::vector<std::string> MessBox;
-    int MessBoxX = 0, MessBoxY = 0, MessBoxW = 0, MessBoxH = 0;
-    void AddMess(const std::string& text);
-    void MessBoxLayout();
-    // The message box as a text file in the game folder; false when it cannot be written.
-    bool SaveLogFile();
     // What the window shows as a PNG file in the game folder; false without a window.
     bool SaveScreenshot();
     void NetDisconnect();
@@ -121,8 +114,6 @@ public:
     // The move of the move cursor: a walk (or run) of the chosen critter to the hex under the
     // cursor; false when there is no such hex or no path to it.
     bool MoveToCursorHex(CritterCl& chosen, uint32_t now);
-    void LMenuFindTarget();
-    void LMenuProcess(uint32_t tick);
     int GetActiveScreen() const { return ActiveScreen; }
     InputState Input;
     int MainScreen = SCREEN_GAME;
@@ -143,10 +134,24 @@ public:
     void DrawGlobalMap();
     void DrawMapPass();
     void DrawMouseCursor();
+    // The game message box (engine/client_message_box.cpp): its lines and, after MessBoxLayout,
+    // its place in interface pixels.
+    std::vector<std::string> MessBox;
+    int MessBoxX = 0, MessBoxY = 0, MessBoxW = 0, MessBoxH = 0;
+    void AddMess(const std::string& text);
+    void MessBoxLayout();
+    void DrawMessageBox();
+    // The mouse lies on the map screen's message box; `lowerHalf` tells which half.
+    bool CursorOverMessBox(bool& lowerHalf);
+    // The message box as a text file in the game folder; false when it cannot be written.
+    bool SaveLogFile();
+    // The pop-up menu (engine/client_popup_menu.cpp): the target under the cursor, the
+    // per-frame wait and look, and its drawing.
+    void LMenuFindTarget();
+    void LMenuProcess(uint32_t tick);
     void LMenuDraw();
     // Moves the pop-up menu inside the interface screen; true when it had to move.
     bool LMenuKeepOnScreen();
-    void DrawMessageBox();
     // What the chosen critter sees (engine/client_look.cpp): the look and shoot borders, the
     // marks under its group, and the message box's texts for a critter or an item looked at.
     void DrawBorders();
@@ -155,8 +160,6 @@ public:
     bool DrawOnHex(uint32_t sprId, uint16_t hx, uint16_t hy);
     std::string FmtCritLook(const CritterCl& crit) const;
     std::string FmtItemLook(const ItemCl& item) const;
-    // The mouse lies on the map screen's message box; `lowerHalf` tells which half.
-    bool CursorOverMessBox(bool& lowerHalf);
     // A text over a hex for `ms` milliseconds, fading out.
     void AddTimedText(uint16_t hx, uint16_t hy, const std::string& text, uint32_t color,
                       uint32_t ms);

@@ -1,6 +1,7 @@
 // The frame's drawing: the passes in their order, the map pass in map (real) pixels between two
-// mode switches and everything else in interface pixels; the cursor, the pop-up menu, the
-// message box, timed texts, the screen's shake and fades, the save-game picture and videos.
+// mode switches and everything else in interface pixels; the names and timed texts over the
+// map, the cursor with the hit chance, the screen's shake and fades, the save-game picture and
+// videos.
 #include "engine/client.h"
 
 #include "drossmoor/options.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr uint32_t messageColor = 0xFF00FF00;
 constexpr uint32_t nameColor = 0xFFE0C890;
 // A name is laid out in a box this large (map pixels), bottom-centred over the critter's head.
 constexpr int nameBoxWidth = 200;
@@ -30,8 +30,6 @@ constexpr uint32_t hitChanceFlags = 0x200;
 constexpr uint32_t worldMapColor = 0xFF3A5A48;
 constexpr uint32_t worldMapGridColor = 0xFF5C7A60;
 constexpr int worldMapZone = 50;  // interface pixels per zone of the world map's grid
-constexpr int menuWidth = 90;
-constexpr int menuLineHeight = 16;
 
 // A cursor picture of one colour: an arrow (a right triangle) or a ring, with a dark rim.
 uint32_t MakeCursorPicture(int w, int h, uint32_t color, bool ring)
@@ -346,63 +344,6 @@ void DAClient::DrawMouseCursor()
     case CUR_HAND: SprMngr.DrawSprite(cursorPictures[CUR_HAND], mx, my); break;
     default: Input.CurCursor = CUR_DEFAULT; break;
     }
-}
-
-bool DAClient::LMenuKeepOnScreen()
-{
-    const int lines = Input.LMenuMode == 1 ? 3 : 2;
-    const int x = std::max(0, std::min(Input.LMenuX, GameOpt.ScreenWidth - menuWidth));
-    const int y = std::max(0, std::min(Input.LMenuY, GameOpt.ScreenHeight - lines * menuLineHeight));
-    if (x == Input.LMenuX && y == Input.LMenuY)
-        return false;
-    Input.LMenuX = x;
-    Input.LMenuY = y;
-    return true;
-}
-
-void DAClient::LMenuDraw()
-{
-    if (!Input.LMenuOpen)
-        return;
-    const char* entries = Input.LMenuMode == 1 ? "Look\nTalk\nUse skill" : "Look\nPick up";
-    const int lines = Input.LMenuMode == 1 ? 3 : 2;
-    LMenuKeepOnScreen();
-    const int x = Input.LMenuX, y = Input.LMenuY;
-    SprMngr.DrawRect(Rect{x, y, x + menuWidth, y + lines * menuLineHeight}, 0xE0302820);
-    SprMngr.DrawStr(Rect{x + 4, y, x + menuWidth - 4, y + lines * menuLineHeight}, entries, 0,
-                    0xFFE0D0A0, 0);
-}
-
-// The message box of the map screen scrolls: up from its upper half, down from its lower one.
-bool DAClient::CursorOverMessBox(bool& lowerHalf)
-{
-    if (MainScreen != SCREEN_GAME || GetActiveScreen())
-        return false;
-    if (!MessBoxW)
-        MessBoxLayout();
-    const int mx = GameOpt.MouseX, my = GameOpt.MouseY;
-    if (mx < MessBoxX || mx >= MessBoxX + MessBoxW || my < MessBoxY || my >= MessBoxY + MessBoxH)
-        return false;
-    lowerHalf = my >= MessBoxY + MessBoxH / 2;
-    return true;
-}
-
-void DAClient::DrawMessageBox()
-{
-    if (MessBox.empty() || MainScreen != SCREEN_GAME)
-        return;
-    if (!MessBoxW)
-        MessBoxLayout();
-    const size_t lines = static_cast<size_t>(std::max(1, MessBoxH / menuLineHeight));
-    const size_t first = MessBox.size() > lines ? MessBox.size() - lines : 0;
-    std::string text;
-    for (size_t i = first; i < MessBox.size(); ++i) {
-        const std::string& line =
-            GameOpt.MsgboxInvert ? MessBox[MessBox.size() - 1 - (i - first)] : MessBox[i];
-        text += (text.empty() ? "" : "\n") + line;
-    }
-    SprMngr.DrawStr(Rect{MessBoxX + 10, MessBoxY, MessBoxX + MessBoxW, MessBoxY + MessBoxH},
-                    text.c_str(), GameOpt.MsgboxInvert ? 0 : FT_BOTTOM, messageColor, 0);
 }
 
 void DAClient::AddTimedText(uint16_t hx, uint16_t hy, const std::string& text, uint32_t color,

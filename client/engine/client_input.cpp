@@ -1,5 +1,5 @@
 // The client's input: the event poll's part, the keyboard and mouse handling, the engine's own
-// cursor moves, map presses by cursor, the pop-up menu's target and the chosen critter's walk.
+// cursor moves, map presses by cursor and the chosen critter's walk.
 // Map lookups take the real mouse position and interface tests the interface position
 // (drossmoor/real_mouse.h).
 #include "engine/client.h"
@@ -19,8 +19,6 @@
 #include <utility>
 
 namespace {
-
-constexpr uint32_t lmenuWaitMs = 400;
 
 int ButtonFromSdl(uint8_t button)
 {
@@ -301,68 +299,6 @@ void DAClient::MapLeftPress()
         break;
     }
     default: break;
-    }
-}
-
-void DAClient::LMenuFindTarget()
-{
-    Input.TargetCritterId = 0;
-    Input.TargetItemId = 0;
-    Input.LMenuMode = 0;
-    Input.LMenuLastSearchTick = SDL_GetTicks();
-
-    const SpriteInfo* picture = SprMngr.GetSpriteInfo(CursorPicture(Input.CurCursor));
-    Input.LMenuX = GameOpt.MouseX + (picture ? picture->Width : 0);
-    Input.LMenuY = GameOpt.MouseY;
-    Input.LMenuStartX = GameOpt.MouseX;
-    Input.LMenuStartY = GameOpt.MouseY;
-
-    if (GetActiveScreen() || MainScreen != SCREEN_GAME || IsCurInInterface())
-        return;
-    ItemCl* item = nullptr;
-    CritterCl* crit = nullptr;
-    HexMngr.GetSmthPixel(RealMouseX, RealMouseY, item, crit);
-    if (crit) {
-        Input.TargetCritterId = crit->Id;
-        Input.LMenuMode = 1;
-    } else if (item) {
-        Input.TargetItemId = item->Id;
-        Input.LMenuMode = 2;
-    }
-}
-
-// The per-frame menu check: after 400 ms of rest the target under the cursor is described in
-// the message box; a press that started the wait opens the menu once it is 400 ms old.
-void DAClient::LMenuProcess(uint32_t tick)
-{
-    if (!HexMngr.GetChosen() || Input.CurCursor != CUR_DEFAULT || GameOpt.DisableLMenu ||
-        GameOpt.HideCursor)
-        return;
-    if (Input.LMenuTryActivated) {
-        if (!Input.LMenuOpen && tick - Input.LMenuPressTick >= lmenuWaitMs) {
-            LMenuFindTarget();
-            Input.LMenuOpen = Input.LMenuMode != 0;
-            // A menu moved back inside the screen takes the cursor with it.
-            if (Input.LMenuOpen && LMenuKeepOnScreen())
-                SetMousePosition(Input.LMenuX, Input.LMenuY);
-        }
-        return;
-    }
-    if (tick - Input.LMenuLastSearchTick < lmenuWaitMs)
-        return;
-    LMenuFindTarget();
-    if (Input.TargetCritterId && Input.TargetCritterId != Input.LastLookedCritterId) {
-        if (CritterCl* crit = HexMngr.GetCritter(Input.TargetCritterId))
-            AddMess(FmtCritLook(*crit));
-        Input.LastLookedCritterId = Input.TargetCritterId;
-    } else if (Input.TargetItemId && Input.TargetItemId != Input.LastLookedItemId) {
-        const auto& items = HexMngr.GetItems();
-        const auto item = std::find_if(items.begin(), items.end(), [&](const ItemCl* it) {
-            return it->Id == Input.TargetItemId;
-        });
-        if (item != items.end())
-            AddMess(FmtItemLook(**item));
-        Input.LastLookedItemId = Input.TargetItemId;
     }
 }
 

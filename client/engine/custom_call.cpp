@@ -6,43 +6,15 @@
 #include "engine/custom_call.h"
 #include "engine/game_options.h"
 #include "engine/log.h"
+#include "engine/paths.h"
 #include "engine/render/sprite_manager.h"
 #include "engine/script.h"
 
-#include <SDL.h>
-
 #include <cstdio>
-#include <ctime>
-#include <filesystem>
-#include <fstream>
 
 namespace {
 
 constexpr const char* customCallName = "DAClient::SScriptFunc::Global_CustomCall";
-
-// Message box lines shown at once, without and with the additional message window.
-constexpr int messBoxLines = 6;
-constexpr int messBoxLinesAdd = 14;
-constexpr int messBoxLineHeight = 14;
-// Height of the main interface at the bottom of the screen, interface pixels.
-constexpr int mainInterfaceHeight = 100;
-
-// A file name in the game folder that no earlier save has taken: the local date and time, and
-// a counter when several saves fall into one second.
-std::string FreeSaveName(const char* prefix, const char* extension)
-{
-    std::time_t now = std::time(nullptr);
-    std::tm local = *std::localtime(&now);
-    char stamp[64];
-    std::snprintf(stamp, sizeof(stamp), "%s_%04d-%02d-%02d_%02d-%02d-%02d", prefix,
-                  local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                  local.tm_min, local.tm_sec);
-    std::string name = std::string(stamp) + extension;
-    std::error_code error;
-    for (int n = 2; std::filesystem::exists(name, error); ++n)
-        name = std::string(stamp) + "_" + std::to_string(n) + extension;
-    return name;
-}
 
 bool SetFullscreen(bool on)
 {
@@ -71,41 +43,6 @@ std::vector<std::string> SplitCustomCall(const std::string& command, const std::
         begin = end + 1;
     }
     return tokens;
-}
-
-void DAClient::AddMess(const std::string& text)
-{
-    MessBox.push_back(text);
-}
-
-// The message box sits at the bottom left, above the main interface while that is shown.
-void DAClient::MessBoxLayout()
-{
-    int lines = IntAddMess ? messBoxLinesAdd : messBoxLines;
-    int bottom = GameOpt.ScreenHeight - (IntVisible ? mainInterfaceHeight : 0);
-    MessBoxW = GameOpt.ScreenWidth / 2;
-    MessBoxH = lines * messBoxLineHeight;
-    MessBoxX = 0;
-    MessBoxY = bottom - MessBoxH;
-    if (MessBoxY < 0) {
-        MessBoxH += MessBoxY;
-        MessBoxY = 0;
-    }
-}
-
-bool DAClient::SaveLogFile()
-{
-    std::string name = FreeSaveName("messbox", ".txt");
-    std::ofstream file(name, std::ios::binary);
-    for (const std::string& line : MessBox)
-        file << line << '\n';
-    file.close();
-    if (!file) {
-        WriteLogF("DAClient::SaveLogFile", " - File<%s> not written.\n", name.c_str());
-        return false;
-    }
-    WriteLog("Message box saved to<%s>.\n", name.c_str());
-    return true;
 }
 
 bool DAClient::SaveScreenshot()

@@ -2,6 +2,8 @@
 
 #include "engine/game_options.h"
 
+#include <cstdio>
+#include <ctime>
 #include <vector>
 
 const char* GetPathTypeFolder(int pathType)
@@ -99,4 +101,19 @@ bool IsPlainRelativeName(std::string_view name)
 std::filesystem::path ToFsPath(std::string_view enginePath)
 {
     return std::filesystem::u8path(ToHostPath(enginePath));
+}
+
+std::string FreeSaveName(const char* prefix, const char* extension)
+{
+    std::time_t now = std::time(nullptr);
+    std::tm local = *std::localtime(&now);
+    char stamp[64];
+    std::snprintf(stamp, sizeof(stamp), "%s_%04d-%02d-%02d_%02d-%02d-%02d", prefix,
+                  local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                  local.tm_min, local.tm_sec);
+    std::string name = std::string(stamp) + extension;
+    std::error_code error;
+    for (int n = 2; std::filesystem::exists(name, error); ++n)
+        name = std::string(stamp) + "_" + std::to_string(n) + extension;
+    return name;
 }

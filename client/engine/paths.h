@@ -13,6 +13,9 @@
 //                      digits and _-.#/\\ only, not starting with a separator, no ".." part
 //   ToFsPath           ToHostPath as a std::filesystem::path, read as UTF-8 (a narrow path
 //                      would be read in Windows' ANSI code page); back with u8string()
+//   FreeSaveName       a file name in the working folder that no earlier save has taken: the
+//                      prefix, the local date and time, a counter when several saves fall
+//                      into one second, and the extension
 #pragma once
 
 #include <filesystem>
@@ -38,3 +41,4 @@ std::string NormalizePath(std::string_view path);
 std::string ToHostPath(std::string_view enginePath);
 bool IsPlainRelativeName(std::string_view name);
 std::filesystem::path ToFsPath(std::string_view enginePath);
+std::string FreeSaveName(const char* prefix, const char* extension);
