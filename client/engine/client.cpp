@@ -1,6 +1,7 @@
+// The client's life: Init (data packs, window, built-in art, scripts), one frame of MainLoop in
+// its order, Finish, and the handlers that load a map and add its critters.
 #include "engine/client.h"
 
-#include "drossmoor/info_panel_block.h"
 #include "drossmoor/view_fit.h"
 #include "engine/command_line.h"
 #include "engine/critter.h"
@@ -10,29 +11,16 @@
 #include "engine/local_session.h"
 #include "engine/log.h"
 #include "engine/map_file.h"
-#include "engine/paths.h"
 #include "engine/render/sprite_manager.h"
 #include "engine/resource_manager.h"
 #include "engine/script.h"
-#include "engine/text.h"
 #include "platform/platform.h"
 
 #include <SDL.h>
 
-#include <cstdio>
 #include <vector>
 
 DAClient* Self = nullptr;
-
-namespace {
-
-constexpr int tileSize = 64;
-constexpr int panelWidth = 160;
-constexpr int panelHeight = 90;
-// Shipped in the client's data (data\\fonts\\), loose or in a data pack.
-constexpr char fontFile[] = "DejaVuSans.ttf";
-
-}  // namespace
 
 DAClient::DAClient() = default;
 
@@ -183,66 +171,3 @@ void DAClient::Finish()
     initialised = false;
 }
 
-namespace {
-
-// The panel of a game folder without panel art: its one-pixel checkerboard shows how interface
-// pixels reach the screen.
-uint32_t DrawnPanel()
-{
-    std::vector<uint32_t> panel(panelWidth * panelHeight);
-    for (int y = 0; y < panelHeight; ++y)
-        for (int x = 0; x < panelWidth; ++x) {
-            bool border = x < 2 || y < 2 || x >= panelWidth - 2 || y >= panelHeight - 2;
-            bool checker = x >= 8 && x < 40 && y >= 8 && y < 40;
-            uint32_t fill = 0xE0403020;
-            if (checker)
-                fill = (x + y) % 2 ? 0xFFFFFFFF : 0xFF000000;
-            panel[y * panelWidth + x] = border ? 0xFFD8B060 : fill;
-        }
-    return SprMngr.LoadSpriteFromPixels(panelWidth, panelHeight, panel.data());
-}
-
-}  // namespace
-
-// The frame art: a drawn tile for the real-size background, and the interface panel from the
-// game's art ("art\\intrface\\panel.png", sharper forms at whole UI scales) or drawn.
-bool DAClient::LoadFrameArt()
-{
-    std::vector<uint32_t> tile(tileSize * tileSize);
-    for (int y = 0; y < tileSize; ++y)
-        for (int x = 0; x < tileSize; ++x) {
-            bool grid = x == 0 || y == 0;
-            bool dark = (x / 32 + y / 32) % 2 == 0;
-            tile[y * tileSize + x] = grid ? 0xFF5A6E82 : dark ? 0xFF1E2A36 : 0xFF26333F;
-        }
-    backgroundTile = SprMngr.LoadSpriteFromPixels(tileSize, tileSize, tile.data());
-
-    if (std::unique_ptr<AnyFrames> art = SprMngr.LoadAnimation("panel.png", PT_ART_INTRFACE))
-        interfacePanel = art->GetSprId(0);
-    else
-        interfacePanel = DrawnPanel();
-    MainPanel.X = MainPanel.Y = 10;
-    MainPanel.SprId = interfacePanel;
-    if (const SpriteInfo* si = SprMngr.GetSpriteInfo(interfacePanel)) {
-        MainPanel.W = si->Width;
-        MainPanel.H = si->Height;
-    }
-    LoadInterfaceArt();
-
-    HexMngr.hexOutlineSprId = MakeHexSprite(0x90E0E0E0, true);
-    HexMngr.cornerMarkerSprId = MakeHexSprite(0xFFFF4040, false);
-
-    // Font 0 draws the frame's texts, font 8 the help texts; both from the one file.
-    FileManager font;
-    for (int index : {0, InfoPanelFont}) {
-        if (SprMngr.GetFont(index))
-            continue;
-        bool read = !font.GetData().empty() || font.LoadFile(fontFile, PT_FONTS);
-        if (!read || !SprMngr.LoadFontTTF(index, fontFile, font.GetData(), 11)) {
-            WriteLog("Font<%s%s> not loaded, the frame shows no text.\n",
-                     GetPathTypeFolder(PT_FONTS), fontFile);
-            break;
-        }
-    }
-    return backgroundTile && interfacePanel;
-}

@@ -163,6 +163,7 @@ public:
     // A text over a hex for `ms` milliseconds, fading out.
     void AddTimedText(uint16_t hx, uint16_t hy, const std::string& text, uint32_t color,
                       uint32_t ms);
+    // The built-in picture of a cursor (engine/client_builtin_art.cpp); 0 for another number.
     uint32_t CursorPicture(int cursor) const;
     // The engine's shot trace: a straight walk of hexes free of other critters, within `dist`.
     bool TraceShot(uint16_t fromX, uint16_t fromY, uint16_t toX, uint16_t toY, int dist);
@@ -172,7 +173,11 @@ public:
     void SaveLoadFillDraft();
     std::vector<uint32_t> SaveDraftPixels;  // rows top first, real size
     int SaveDraftWidth = 0, SaveDraftHeight = 0;
-    // Videos: each a list of pictures shown for a time; the queue plays them in turn.
+    // Screen effects (engine/client_screen_effects.cpp): the scripts' shake of the map's scroll
+    // offset and fade over the whole interface; videos, each a list of pictures shown for a
+    // time, played in turn.
+    void QuakeScreen(uint32_t noise, uint32_t ms);
+    void FlushScreen(uint32_t fromColor, uint32_t toColor, uint32_t ms);
     struct VideoFrame {
         uint32_t SprId;
         uint32_t Ms;
@@ -275,11 +280,6 @@ private:
         uint32_t Start;
     };
     std::vector<Video> videoQueue;
-public:
-    // The scripts' screen shake (of the map's scroll offset) and fade over the whole interface.
-    void QuakeScreen(uint32_t noise, uint32_t ms);
-    void FlushScreen(uint32_t fromColor, uint32_t toColor, uint32_t ms);
-private:
     struct Quake {
         uint32_t Noise, Start, Ms;
         int Ox, Oy;

@@ -9,7 +9,6 @@
 #include "engine/critter.h"
 #include "engine/game_options.h"
 #include "engine/hex_geometry.h"
-#include "engine/map_art.h"
 #include "engine/render/sprite_manager.h"
 #include "engine/script_call.h"
 
@@ -17,7 +16,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -31,87 +29,7 @@ constexpr uint32_t worldMapColor = 0xFF3A5A48;
 constexpr uint32_t worldMapGridColor = 0xFF5C7A60;
 constexpr int worldMapZone = 50;  // interface pixels per zone of the world map's grid
 
-// A cursor picture of one colour: an arrow (a right triangle) or a ring, with a dark rim.
-uint32_t MakeCursorPicture(int w, int h, uint32_t color, bool ring)
-{
-    std::vector<uint32_t> pixels(static_cast<size_t>(w) * h, 0);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            bool inside, rim;
-            if (ring) {
-                const int dx = 2 * x + 1 - w, dy = 2 * y + 1 - h;
-                const int d = dx * dx + dy * dy, r = w * w;
-                inside = d <= r && d >= r / 3;
-                rim = inside && (d >= r * 8 / 10 || d <= r / 2);
-            } else {
-                inside = x * h <= y * w;
-                rim = inside && (x == 0 || y == h - 1 || (x + 1) * h > y * w);
-            }
-            if (inside)
-                pixels[static_cast<size_t>(y) * w + x] = rim ? 0xFF101010 : color;
-        }
-    return SprMngr.LoadSpriteFromPixels(w, h, pixels.data());
-}
-
-// A scroll arrow: a triangle pointing up or down, with a dark rim.
-uint32_t MakeScrollArrow(int w, int h, uint32_t color, bool up)
-{
-    std::vector<uint32_t> pixels(static_cast<size_t>(w) * h, 0);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const int row = up ? y : h - 1 - y;  // rows from the point
-            const int half = std::abs(2 * x + 1 - w);
-            if (half * h > (2 * row + 1) * w)
-                continue;
-            const bool rim = row == h - 1 || (half + 2) * h > (2 * row + 1) * w;
-            pixels[static_cast<size_t>(y) * w + x] = rim ? 0xFF101010 : color;
-        }
-    return SprMngr.LoadSpriteFromPixels(w, h, pixels.data());
-}
-
-uint32_t MixColor(uint32_t from, uint32_t to, float k)
-{
-    uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const float a = static_cast<float>((from >> shift) & 0xFF);
-        const float b = static_cast<float>((to >> shift) & 0xFF);
-        out |= static_cast<uint32_t>(a + (b - a) * k) << shift;
-    }
-    return out;
-}
-
 }  // namespace
-
-void DAClient::LoadInterfaceArt()
-{
-    cursorPictures[CUR_DEFAULT] = MakeCursorPicture(16, 24, 0xFFE0E0E0, false);
-    cursorPictures[CUR_MOVE] = MakeCursorPicture(16, 24, 0xFF40C040, false);
-    cursorPictures[CUR_USE_ITEM] = MakeCursorPicture(24, 24, 0xFFE0C040, true);
-    cursorPictures[CUR_USE_WEAPON] = MakeCursorPicture(24, 24, 0xFFE04040, true);
-    cursorPictures[CUR_USE_SKILL] = cursorPictures[CUR_USE_ITEM];
-    cursorPictures[CUR_WAIT] = MakeCursorPicture(20, 20, 0xFF4080E0, true);
-    cursorPictures[CUR_HAND] = MakeCursorPicture(20, 24, 0xFFB08060, false);
-    for (uint32_t& picture : scrollPictures)
-        picture = MakeCursorPicture(20, 20, 0xFFFF9020, false);
-    messScrollUp = MakeScrollArrow(20, 16, 0xFF70F0D0, true);
-    messScrollDown = MakeScrollArrow(20, 16, 0xFF2070C0, false);
-    hexCursorSprId = MakeHexSprite(0xA0FFE040, false);
-    LoadLookArt();
-
-    // The second panel: a strip below the main one.
-    AddMessPanel.X = MainPanel.X;
-    AddMessPanel.Y = MainPanel.Y + MainPanel.H + 4;
-    AddMessPanel.W = MainPanel.W;
-    AddMessPanel.H = 40;
-    const std::vector<uint32_t> strip(static_cast<size_t>(AddMessPanel.W) * AddMessPanel.H,
-                                      0xE0203040);
-    AddMessPanel.SprId = SprMngr.LoadSpriteFromPixels(AddMessPanel.W, AddMessPanel.H, strip.data());
-}
-
-uint32_t DAClient::CursorPicture(int cursor) const
-{
-    return cursor >= 0 && cursor < 7 ? cursorPictures[cursor] : 0;
-}
 
 bool DAClient::DrawFrame()
 {
@@ -407,84 +325,4 @@ void DAClient::SaveLoadFillDraft()
     }
     SaveDraftWidth = rt->TargetTexture->Width;
     SaveDraftHeight = rt->TargetTexture->Height;
-}
-
-void DAClient::QuakeScreen(uint32_t noise, uint32_t ms)
-{
-    HexMngr.ScrOx -= quake.Ox;
-    HexMngr.ScrOy -= quake.Oy;
-    quake = {noise, SDL_GetTicks(), ms, 0, 0};
-}
-
-void DAClient::DrawQuakeStep(uint32_t tick)
-{
-    if (!quake.Ms)
-        return;
-    HexMngr.ScrOx -= quake.Ox;
-    HexMngr.ScrOy -= quake.Oy;
-    quake.Ox = quake.Oy = 0;
-    if (tick - quake.Start >= quake.Ms) {
-        quake = {};
-        return;
-    }
-    const int noise = static_cast<int>(std::min<uint32_t>(quake.Noise, 1000));
-    if (noise > 0) {
-        quake.Ox = std::rand() % (2 * noise + 1) - noise;
-        quake.Oy = std::rand() % (2 * noise + 1) - noise;
-    }
-    HexMngr.ScrOx += quake.Ox;
-    HexMngr.ScrOy += quake.Oy;
-}
-
-void DAClient::FlushScreen(uint32_t fromColor, uint32_t toColor, uint32_t ms)
-{
-    fades.push_back({fromColor, toColor, SDL_GetTicks(), ms});
-}
-
-void DAClient::DrawFadeStep(uint32_t tick)
-{
-    fades.erase(std::remove_if(fades.begin(), fades.end(),
-                               [tick](const Fade& f) { return tick - f.Start >= f.Ms; }),
-                fades.end());
-    for (const Fade& f : fades) {
-        const float k = static_cast<float>(tick - f.Start) / static_cast<float>(f.Ms);
-        SprMngr.DrawRect(Rect{0, 0, GameOpt.ScreenWidth, GameOpt.ScreenHeight},
-                         MixColor(f.From, f.To, k));
-    }
-    if (!fades.empty())
-        SprMngr.Flush();
-}
-
-void DAClient::PlayVideo(const std::vector<VideoFrame>& frames, bool canStop)
-{
-    if (!frames.empty())
-        videoQueue.push_back({frames, canStop, 0});
-}
-
-// A video frame is a scene of its own, in the interface pixels the previous frame ended in.
-void DAClient::RenderVideo()
-{
-    Video& video = videoQueue.front();
-    const uint32_t now = SDL_GetTicks();
-    if (!video.Start)
-        video.Start = now ? now : 1;
-    uint32_t at = now - video.Start;
-    const VideoFrame* frame = nullptr;
-    for (const VideoFrame& f : video.Frames) {
-        if (at < f.Ms) {
-            frame = &f;
-            break;
-        }
-        at -= f.Ms;
-    }
-    if (!frame) {
-        videoQueue.erase(videoQueue.begin());
-        return;
-    }
-    if (!SprMngr.BeginScene(0xFF000000))
-        return;
-    SprMngr.DrawSpriteSize(frame->SprId, 0, 0, GameOpt.ScreenWidth, GameOpt.ScreenHeight, true,
-                           true);
-    SprMngr.Flush();
-    SprMngr.EndScene();
 }

@@ -9,41 +9,7 @@
 #include "engine/game_options.h"
 #include "engine/hex_geometry.h"
 #include "engine/item.h"
-#include "engine/map_art.h"
 #include "engine/render/sprite_manager.h"
-
-#include <algorithm>
-#include <cmath>
-
-namespace {
-
-constexpr uint32_t lookBorderColor = 0xFF60E060;
-constexpr uint32_t shootBorderColor = 0xFFE05050;
-constexpr uint32_t groupMarkColor = 0xFF40B0FF;
-
-// A flat ring the size of a hex: the mark at a critter's feet.
-uint32_t MakeGroupMark()
-{
-    const int w = std::max(4, GameOpt.MapHexWidth), h = std::max(4, GameOpt.MapHexHeight);
-    std::vector<uint32_t> pixels(static_cast<size_t>(w) * h, 0);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const double dx = (2.0 * x + 1 - w) / w, dy = (2.0 * y + 1 - h) / h;
-            const double d = std::sqrt(dx * dx + dy * dy);
-            if (d <= 1.0 && d >= 0.7)
-                pixels[static_cast<size_t>(y) * w + x] = groupMarkColor;
-        }
-    return SprMngr.LoadSpriteFromPixels(w, h, pixels.data());
-}
-
-}  // namespace
-
-void DAClient::LoadLookArt()
-{
-    lookBorderSprId = MakeHexSprite(lookBorderColor, true);
-    shootBorderSprId = MakeHexSprite(shootBorderColor, true);
-    groupMarkSprId = MakeGroupMark();
-}
 
 bool DAClient::DrawOnHex(uint32_t sprId, uint16_t hx, uint16_t hy)
 {
