@@ -14,7 +14,6 @@
 #include "engine/render/sprite_manager.h"
 #include "engine/resource_manager.h"
 #include "engine/script.h"
-#include "platform/platform.h"
 
 #include <SDL.h>
 
@@ -100,18 +99,8 @@ bool DAClient::MainLoop()
         return false;
     ParseKeyboard();
     ParseMouse();
-    if (HexMngr.IsMapLoaded()) {
-        // The window's edge scrolls once the pointer has been seen inside the window.
-        int mx = 0, my = 0, w = 0, h = 0;
-        SDL_GetMouseState(&mx, &my);
-        Platform::WindowSize(SprMngr.MainWindow, w, h);
-        bool inside = mouseSeen && SDL_GetMouseFocus() == SprMngr.MainWindow && w > 0 && h > 0;
-        GameOpt.ScrollMouseLeft = inside && mx <= 0;
-        GameOpt.ScrollMouseRight = inside && mx >= w - 1;
-        GameOpt.ScrollMouseUp = inside && my <= 0;
-        GameOpt.ScrollMouseDown = inside && my >= h - 1;
-        HexMngr.Scroll(SDL_GetTicks());
-    }
+    if (HexMngr.IsMapLoaded())
+        ScrollMap();
     NetOutput();
     if ((MainScreen == SCREEN_GAME && HexMngr.IsMapLoaded()) || MainScreen == SCREEN_GLOBAL_MAP)
         CrittersProcess();
@@ -122,26 +111,6 @@ bool DAClient::MainLoop()
     if (uint32_t sleep = FrameSleepMs(GameOpt.FixedFPS, GameOpt.VSync, SDL_GetTicks() - frameStart))
         SDL_Delay(sleep);
     return true;
-}
-
-void DAClient::UpdateScrolling(const SDL_Event& event)
-{
-    switch (event.type) {
-    case SDL_MOUSEMOTION: mouseSeen = true; break;
-    case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-        bool down = event.type == SDL_KEYDOWN;
-        switch (event.key.keysym.sym) {
-        case SDLK_LEFT: GameOpt.ScrollKeybLeft = down; break;
-        case SDLK_RIGHT: GameOpt.ScrollKeybRight = down; break;
-        case SDLK_UP: GameOpt.ScrollKeybUp = down; break;
-        case SDLK_DOWN: GameOpt.ScrollKeybDown = down; break;
-        default: break;
-        }
-        break;
-    }
-    default: break;
-    }
 }
 
 // `GameOpt.FPS`: the frames of the last whole second.

@@ -90,9 +90,6 @@ public:
     uint32_t BytesReceive = 0;  // from the game server
     // What the window shows as a PNG file in the game folder; false without a window.
     bool SaveScreenshot();
-    void NetDisconnect();
-    // Escape's step: in the game it disconnects, elsewhere it asks the client to close.
-    void TryExit();
     bool IsQuitRequested() const { return quitRequested; }
 
     void DrawInfoPanel();
@@ -186,8 +183,12 @@ public:
     void RenderVideo();
     bool IsVideoPlaying() const { return !videoQueue.empty(); }
 
-    // Opens the transport to the game server; IsConnected while it stands.
+    // The network (engine/net.cpp): opens the transport to the game server; IsConnected while
+    // it stands.
     bool NetConnect(const std::string& host, uint16_t port);
+    void NetDisconnect();
+    // Escape's step: in the game it disconnects, elsewhere it asks the client to close.
+    void TryExit();
     void NetOutput();
     // `p3` may be null (no text), `p4` too (no values). False, logged and nothing written when
     // the name, the text or the values do not fit the message's 16-bit lengths.
@@ -243,7 +244,10 @@ public:
 private:
     bool LoadFrameArt();
     bool LoadClientScripts();
+    // Scrolling (engine/client_input.cpp): the arrow keys' state from the events, and once per
+    // frame with a map the window's edge, then the hex map's scroll step.
     void UpdateScrolling(const SDL_Event& event);
+    void ScrollMap();
     void CountFrame(uint32_t tick);
     void LoadInterfaceArt();
     void LoadLookArt();

@@ -1,5 +1,6 @@
 // The client's input: the event poll's part, the keyboard and mouse handling, the engine's own
-// cursor moves, map presses by cursor and the chosen critter's walk.
+// cursor moves, map presses by cursor, the chosen critter's walk, and the map's scrolling by
+// the arrow keys and the window's edge.
 // Map lookups take the real mouse position and interface tests the interface position
 // (drossmoor/real_mouse.h).
 #include "engine/client.h"
@@ -115,7 +116,7 @@ void DAClient::ParseKeyboard()
             continue;
         // Cursor 5 hands the keys to the text input (typed text arrives as text events).
         if (Input.CurCursor == CUR_WAIT) {
-            if (ev.Down && ev.Key == 0x0E && !Input.TypedText.empty())
+            if (ev.Down && ev.Key == KEY_BACK && !Input.TypedText.empty())
                 Input.TypedText.pop_back();
             continue;
         }
@@ -262,8 +263,8 @@ void DAClient::MapLeftPress()
     case CUR_USE_WEAPON: {
         ItemCl* item = nullptr;
         CritterCl* crit = nullptr;
-        const bool attack =
-            Input.ActiveItemType == 3 && Input.ActiveItemUse >= 0 && Input.ActiveItemUse <= 2;
+        const bool attack = Input.ActiveItemType == ITEM_TYPE_WEAPON && Input.ActiveItemUse >= 0 &&
+                            Input.ActiveItemUse <= 2;
         if (attack) {
             crit = HexMngr.GetCritterPixel(RealMouseX, RealMouseY, true);
             if (crit == chosen)
@@ -319,4 +320,38 @@ void DAClient::CrittersProcess()
     Input.NextStepTick = now + (Input.Running ? Input.RunStepTime : Input.WalkStepTime);
     // The step count shown at the hex cursor changes with the critter's hex.
     HexMngr.SetCursorPos(RealMouseX, RealMouseY, Input.KeyCtrl, true);
+}
+
+void DAClient::UpdateScrolling(const SDL_Event& event)
+{
+    switch (event.type) {
+    case SDL_MOUSEMOTION: mouseSeen = true; break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        bool down = event.type == SDL_KEYDOWN;
+        switch (event.key.keysym.sym) {
+        case SDLK_LEFT: GameOpt.ScrollKeybLeft = down; break;
+        case SDLK_RIGHT: GameOpt.ScrollKeybRight = down; break;
+        case SDLK_UP: GameOpt.ScrollKeybUp = down; break;
+        case SDLK_DOWN: GameOpt.ScrollKeybDown = down; break;
+        default: break;
+        }
+        break;
+    }
+    default: break;
+    }
+}
+
+// The window's edge scrolls once the pointer has been seen inside the window.
+void DAClient::ScrollMap()
+{
+    int mx = 0, my = 0, w = 0, h = 0;
+    SDL_GetMouseState(&mx, &my);
+    WindowSize(w, h);
+    bool inside = mouseSeen && SDL_GetMouseFocus() == SprMngr.MainWindow && w > 0 && h > 0;
+    GameOpt.ScrollMouseLeft = inside && mx <= 0;
+    GameOpt.ScrollMouseRight = inside && mx >= w - 1;
+    GameOpt.ScrollMouseUp = inside && my <= 0;
+    GameOpt.ScrollMouseDown = inside && my >= h - 1;
+    HexMngr.Scroll(SDL_GetTicks());
 }

@@ -5,7 +5,6 @@
 #include "drossmoor/custom_call_commands.h"
 #include "engine/custom_call.h"
 #include "engine/game_options.h"
-#include "engine/log.h"
 #include "engine/paths.h"
 #include "engine/render/sprite_manager.h"
 #include "engine/script.h"
@@ -50,23 +49,6 @@ bool DAClient::SaveScreenshot()
     if (!SprMngr.IsInit())
         return false;
     return SprMngr.SaveScreenshot(FreeSaveName("screen", ".png"));
-}
-
-void DAClient::NetDisconnect()
-{
-    if (!IsConnected)
-        return;
-    WriteLog("Disconnect.\n");
-    IsConnected = false;
-    netSocket = Platform::Socket();
-}
-
-void DAClient::TryExit()
-{
-    if (IsConnected)
-        NetDisconnect();
-    else
-        quitRequested = true;
 }
 
 namespace {

@@ -1,8 +1,9 @@
 // The engine's keyboard table: SDL scan codes to the engine's one-byte key codes.
 //
-// Codes follow the classic PC keyboard set (0x01 Escape, 0x1C Enter, 0x1D left Ctrl, 0x2A left
-// Shift, 0x36 right Shift, 0x39 Space); keys of the extended set carry 0x80 (0x9D right Ctrl,
-// 0xC8 Up, 0xCB Left, 0xCD Right, 0xD0 Down). 0: a key the table does not know.
+// Codes follow the classic PC keyboard set (0x01 Escape, 0x0E Backspace, 0x1C Enter, 0x1D left
+// Ctrl, 0x2A left Shift, 0x36 right Shift, 0x39 Space); keys of the extended set carry 0x80
+// (0x9D right Ctrl, 0xC8 Up, 0xCB Left, 0xCD Right, 0xD0 Down). 0: a key the table does not
+// know.
 // The scripts' key handlers ("bool key_down(int key)", "bool key_up(int key)") receive these.
 #pragma once
 
@@ -11,6 +12,7 @@
 #include <cstdint>
 
 constexpr uint8_t KEY_ESCAPE = 0x01;
+constexpr uint8_t KEY_BACK = 0x0E;  // Backspace
 constexpr uint8_t KEY_RETURN = 0x1C;
 constexpr uint8_t KEY_LCONTROL = 0x1D;
 constexpr uint8_t KEY_LSHIFT = 0x2A;

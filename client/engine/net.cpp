@@ -1,5 +1,6 @@
-// The client's network side: the transport of the outgoing buffer and the messages that the
-// scripts and plug-ins send.
+// The client's network side: the connection to the game server and its end (also Escape's
+// step in the game), the transport of the outgoing buffer, and the messages that the scripts
+// and plug-ins send.
 #include "engine/client.h"
 
 #include "engine/log.h"
@@ -58,4 +59,21 @@ bool DAClient::Net_SendRunScript(bool unsafe, const char* funcName, int p0, int 
     for (uint16_t i = 0; i < count16; ++i)
         Bout << p4[i];
     return true;
+}
+
+void DAClient::NetDisconnect()
+{
+    if (!IsConnected)
+        return;
+    WriteLog("Disconnect.\n");
+    IsConnected = false;
+    netSocket = Platform::Socket();
+}
+
+void DAClient::TryExit()
+{
+    if (IsConnected)
+        NetDisconnect();
+    else
+        quitRequested = true;
 }
