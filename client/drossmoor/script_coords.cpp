@@ -3,6 +3,7 @@
 #include "drossmoor/options.h"
 #include "engine/game_options.h"
 #include "engine/hex_manager.h"
+#include "engine/hex_screen.h"
 
 #include <algorithm>
 #include <climits>
@@ -46,11 +47,8 @@ bool ScriptHexPos(const HexManager& hex, uint16_t hx, uint16_t hy, int& x, int& 
     if (!hex.IsMapLoaded() || hx >= hex.GetMaxHexX() || hy >= hex.GetMaxHexY())
         return false;
     int mapX = 0, mapY = 0;
-    if (!hex.GetHexCurrentPosition(hx, hy, mapX, mapY))
+    if (!HexScreenCentre(hex, hx, hy, mapX, mapY))
         return false;
-    // The hex's centre: half the hex height, not the row height.
-    mapX += GameOpt.MapHexWidth / 2 + hex.ScrOx;
-    mapY += GameOpt.MapHexHeight / 2 + hex.ScrOy;
     const double zoom = GameOpt.SpritesZoom;
     x = RealToInterfaceX(static_cast<int>(mapX / zoom));
     y = RealToInterfaceY(static_cast<int>(mapY / zoom));

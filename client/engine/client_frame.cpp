@@ -9,6 +9,7 @@
 #include "engine/critter.h"
 #include "engine/game_options.h"
 #include "engine/hex_geometry.h"
+#include "engine/hex_screen.h"
 #include "engine/render/sprite_manager.h"
 #include "engine/script_call.h"
 
@@ -23,11 +24,25 @@ constexpr uint32_t nameColor = 0xFFE0C890;
 // A name is laid out in a box this large (map pixels), bottom-centred over the critter's head.
 constexpr int nameBoxWidth = 200;
 constexpr int nameBoxHeight = 40;
+// A timed text's box (map pixels), bottom-centred on its hex's top edge.
+constexpr int timedTextWidth = 200;
+constexpr int timedTextHeight = 70;
 constexpr uint32_t hitChanceColor = 0xFFC80000;
 constexpr uint32_t hitChanceFlags = 0x200;
 constexpr uint32_t worldMapColor = 0xFF3A5A48;
 constexpr uint32_t worldMapGridColor = 0xFF5C7A60;
 constexpr int worldMapZone = 50;  // interface pixels per zone of the world map's grid
+
+// The bottom centre of a critter's name box in map pixels: its picture's height above the
+// centre of its hex.
+bool NameBoxAnchor(const HexManager& hex, const CritterCl& crit, int& cx, int& top)
+{
+    if (!HexScreenCentre(hex, crit.HexX, crit.HexY, cx, top))
+        return false;
+    const SpriteInfo* si = SprMngr.GetSpriteInfo(crit.SprId);
+    top -= si ? si->Height : 0;
+    return true;
+}
 
 }  // namespace
 
@@ -125,9 +140,7 @@ void DAClient::DrawMapPass()
     auto toReal = [zoom](int mapPixels) { return static_cast<int>(mapPixels / zoom); };
     int x, y;
     if (HexMngr.CursorVisible &&
-        HexMngr.GetHexCurrentPosition(HexMngr.CursorHexX, HexMngr.CursorHexY, x, y)) {
-        x += HexMngr.ScrOx;
-        y += HexMngr.ScrOy;
+        HexScreenOrigin(HexMngr, HexMngr.CursorHexX, HexMngr.CursorHexY, x, y)) {
         const int w = GameOpt.MapHexWidth, h = GameOpt.MapHexHeight;
         SprMngr.DrawSpriteSize(hexCursorSprId, toReal(x), toReal(y), toReal(x + w) - toReal(x),
                                toReal(y + h) - toReal(y), true, false);
@@ -146,16 +159,14 @@ void DAClient::DrawMapPass()
         if (GameOpt.ShowGroups)
             DrawGroupMark(*crit);
         const bool named = crit->IsPlayer() ? GameOpt.ShowPlayerNames : GameOpt.ShowNpcNames;
-        if ((!named && !GameOpt.ShowCritId) ||
-            !HexMngr.GetHexCurrentPosition(crit->HexX, crit->HexY, x, y))
+        int cx, top;
+        if ((!named && !GameOpt.ShowCritId) || !NameBoxAnchor(HexMngr, *crit, cx, top))
             continue;
-        const SpriteInfo* si = SprMngr.GetSpriteInfo(crit->SprId);
-        const int top = y + HexMngr.ScrOy + GameOpt.MapHexHeight / 2 - (si ? si->Height : 0);
-        const int cx = x + HexMngr.ScrOx + GameOpt.MapHexWidth / 2;
         std::string text = named ? crit->Name : std::string();
         if (GameOpt.ShowCritId)
             text += (text.empty() ? "" : " ") + std::to_string(crit->Id);
-        SprMngr.DrawStr(Rect{toReal(cx - 100), toReal(top - 40), toReal(cx + 100), toReal(top)},
+        SprMngr.DrawStr(Rect{toReal(cx - nameBoxWidth / 2), toReal(top - nameBoxHeight),
+                             toReal(cx + nameBoxWidth / 2), toReal(top)},
                         text.c_str(), FT_CENTERX | FT_BOTTOM, nameColor, 0);
     }
     const uint32_t now = SDL_GetTicks();
@@ -163,14 +174,14 @@ void DAClient::DrawMapPass()
                                     [now](const TimedText& t) { return now - t.Start >= t.Ms; }),
                      timedTexts.end());
     for (const TimedText& t : timedTexts) {
-        if (!HexMngr.GetHexCurrentPosition(t.HexX, t.HexY, x, y))
+        int cx, cy;
+        if (!HexScreenCentre(HexMngr, t.HexX, t.HexY, cx, cy))
             continue;
-        const int cx = x + HexMngr.ScrOx + GameOpt.MapHexWidth / 2;
-        const int bottom = y + HexMngr.ScrOy;
+        const int bottom = cy - GameOpt.MapHexHeight / 2;  // the hex's top edge
         const float left = 1.0f - static_cast<float>(now - t.Start) / static_cast<float>(t.Ms);
         const uint32_t alpha = static_cast<uint32_t>(((t.Color >> 24) & 0xFF) * left);
-        SprMngr.DrawStr(Rect{toReal(cx - 100), toReal(bottom - 70), toReal(cx + 100),
-                             toReal(bottom)},
+        SprMngr.DrawStr(Rect{toReal(cx - timedTextWidth / 2), toReal(bottom - timedTextHeight),
+                             toReal(cx + timedTextWidth / 2), toReal(bottom)},
                         t.Text.c_str(), FT_CENTERX | FT_BOTTOM, (alpha << 24) | (t.Color & 0xFFFFFF),
                         0);
     }
@@ -181,14 +192,12 @@ bool DAClient::GetNameTextInfo(const CritterCl& crit, int& x, int& y, int& w, in
                                int& lines)
 {
     x = y = w = h = lines = 0;
-    int mapX = 0, mapY = 0;
-    if (crit.Name.empty() || !HexMngr.GetHexCurrentPosition(crit.HexX, crit.HexY, mapX, mapY))
+    int cx = 0, top = 0;
+    if (crit.Name.empty() || !NameBoxAnchor(HexMngr, crit, cx, top))
         return false;
-    const SpriteInfo* si = SprMngr.GetSpriteInfo(crit.SprId);
     const double zoom = GameOpt.SpritesZoom;
-    const int centre = static_cast<int>((mapX + HexMngr.ScrOx + GameOpt.MapHexWidth / 2) / zoom);
-    const int head = static_cast<int>(
-        (mapY + HexMngr.ScrOy + GameOpt.MapHexHeight / 2 - (si ? si->Height : 0)) / zoom);
+    const int centre = static_cast<int>(cx / zoom);
+    const int head = static_cast<int>(top / zoom);
     int tw = 0, th = 0;
     SprMngr.GetTextInfo(static_cast<int>(nameBoxWidth / zoom),
                         static_cast<int>(nameBoxHeight / zoom), crit.Name.c_str(), 0,

@@ -8,16 +8,15 @@
 #include "engine/critter.h"
 #include "engine/game_options.h"
 #include "engine/hex_geometry.h"
+#include "engine/hex_screen.h"
 #include "engine/item.h"
 #include "engine/render/sprite_manager.h"
 
 bool DAClient::DrawOnHex(uint32_t sprId, uint16_t hx, uint16_t hy)
 {
     int x, y;
-    if (!HexMngr.GetHexCurrentPosition(hx, hy, x, y))
+    if (!HexScreenOrigin(HexMngr, hx, hy, x, y))
         return false;
-    x += HexMngr.ScrOx;
-    y += HexMngr.ScrOy;
     const float zoom = GameOpt.SpritesZoom;
     auto toReal = [zoom](int mapPixels) { return static_cast<int>(mapPixels / zoom); };
     const int l = toReal(x), t = toReal(y);
