@@ -172,7 +172,7 @@ void DAClient::LoadInterfaceArt()
 
 uint32_t DAClient::CursorPicture(int cursor) const
 {
-    return cursor >= 0 && cursor < 7 ? cursorPictures[cursor] : 0;
+    return cursor >= 0 && cursor < CUR_COUNT ? cursorPictures[cursor] : 0;
 }
 
 void DAClient::LoadLookArt()

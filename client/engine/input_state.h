@@ -32,6 +32,7 @@ constexpr int CUR_USE_WEAPON = 3;
 constexpr int CUR_USE_SKILL = 4;
 constexpr int CUR_WAIT = 5;
 constexpr int CUR_HAND = 6;
+constexpr int CUR_COUNT = 7;
 
 constexpr int SCREEN_GAME = 5;
 constexpr int SCREEN_GLOBAL_MAP = 6;
