@@ -182,8 +182,8 @@ void DAClient::DrawMapPass()
         const uint32_t alpha = static_cast<uint32_t>(((t.Color >> 24) & 0xFF) * left);
         SprMngr.DrawStr(Rect{toReal(cx - timedTextWidth / 2), toReal(bottom - timedTextHeight),
                              toReal(cx + timedTextWidth / 2), toReal(bottom)},
-                        t.Text.c_str(), FT_CENTERX | FT_BOTTOM, (alpha << 24) | (t.Color & 0xFFFFFF),
-                        0);
+                        t.Text.c_str(), FT_CENTERX | FT_BOTTOM,
+                        (alpha << 24) | (t.Color & 0xFFFFFF), 0);
     }
 }
 

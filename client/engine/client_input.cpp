@@ -110,7 +110,8 @@ void DAClient::ParseKeyboard()
         if (IsCtrlKey(ev.Key))
             Input.KeyCtrl = ev.Down;
         int taken = 0;
-        Script::CallReserved(clientModule, ev.Down ? "bool key_down(int key)" : "bool key_up(int key)",
+        Script::CallReserved(clientModule,
+                             ev.Down ? "bool key_down(int key)" : "bool key_up(int key)",
                              {ev.Key}, &taken);
         if (taken || GameOpt.DisableKeyboardEvents)
             continue;

@@ -88,7 +88,8 @@ bool DAClient::LMenuKeepOnScreen()
 {
     const int lines = Input.LMenuMode == 1 ? 3 : 2;
     const int x = std::max(0, std::min(Input.LMenuX, GameOpt.ScreenWidth - menuWidth));
-    const int y = std::max(0, std::min(Input.LMenuY, GameOpt.ScreenHeight - lines * menuLineHeight));
+    const int y =
+        std::max(0, std::min(Input.LMenuY, GameOpt.ScreenHeight - lines * menuLineHeight));
     if (x == Input.LMenuX && y == Input.LMenuY)
         return false;
     Input.LMenuX = x;
