@@ -41,7 +41,9 @@ template <typename Function>
 Function FindIn(void* module, const char* name)
 {
 #if defined(_WIN32)
-    return reinterpret_cast<Function>(GetProcAddress(static_cast<HMODULE>(module), name));
+    // Through the generic function type: FARPROC itself has a signature of its own.
+    FARPROC found = GetProcAddress(static_cast<HMODULE>(module), name);
+    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(found));
 #else
     return reinterpret_cast<Function>(dlsym(module, name));
 #endif

@@ -35,7 +35,9 @@ template <typename Function>
 Function ClientExport(const char* name)
 {
 #if defined(_WIN32)
-    return reinterpret_cast<Function>(GetProcAddress(GetModuleHandleW(nullptr), name));
+    // Through the generic function type: FARPROC itself has a signature of its own.
+    FARPROC found = GetProcAddress(GetModuleHandleW(nullptr), name);
+    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(found));
 #else
     return reinterpret_cast<Function>(dlsym(RTLD_DEFAULT, name));
 #endif

@@ -91,6 +91,7 @@ protected:
     // The real pixel at the centre of a hex as the map pass draws it.
     void HexCentre(uint16_t hx, uint16_t hy, int& x, int& y)
     {
+        x = y = 0;  // what a caller reads when the assertion below ends the helper
         int mx = 0, my = 0;
         ASSERT_TRUE(client.HexMngr.GetHexCurrentPosition(hx, hy, mx, my));
         x = static_cast<int>((mx + client.HexMngr.ScrOx + GameOpt.MapHexWidth / 2) /
