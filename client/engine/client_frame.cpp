@@ -162,12 +162,17 @@ void DAClient::DrawMapPass()
         int cx, top;
         if ((!named && !GameOpt.ShowCritId) || !NameBoxAnchor(HexMngr, *crit, cx, top))
             continue;
+        const Rect box{toReal(cx - nameBoxWidth / 2), toReal(top - nameBoxHeight),
+                       toReal(cx + nameBoxWidth / 2), toReal(top)};
+        // A name keeps to its box's rows (a long word may run past its sides), so a box a whole
+        // box height above or below the screen draws nothing: the map's other critters cost no
+        // text layout.
+        if (box.B + box.H() <= 0 || box.T - box.H() >= RealScreenHeight)
+            continue;
         std::string text = named ? crit->Name : std::string();
         if (GameOpt.ShowCritId)
             text += (text.empty() ? "" : " ") + std::to_string(crit->Id);
-        SprMngr.DrawStr(Rect{toReal(cx - nameBoxWidth / 2), toReal(top - nameBoxHeight),
-                             toReal(cx + nameBoxWidth / 2), toReal(top)},
-                        text.c_str(), FT_CENTERX | FT_BOTTOM, nameColor, 0);
+        SprMngr.DrawStr(box, text.c_str(), FT_CENTERX | FT_BOTTOM, nameColor, 0);
     }
     const uint32_t now = SDL_GetTicks();
     timedTexts.erase(std::remove_if(timedTexts.begin(), timedTexts.end(),
