@@ -459,7 +459,8 @@ std::vector<uint8_t> PingMessage(uint8_t length, uint8_t unsafe, std::vector<uin
     std::vector<uint8_t> bytes = {0xAA, 0x7F, 0x5A, 0xBD, length, 0,   0, 0, unsafe,
                                   4,    0,    'P',  'i',  'n',    'g', 1, 0, 0,
                                   0,    0xFE, 0xFF, 0xFF, 0xFF,   4,   3, 2, 1};
-    bytes.insert(bytes.end(), tail.begin(), tail.end());
+    for (uint8_t b : tail)  // one by one: GCC 12 misreads a range insert here (-Warray-bounds)
+        bytes.push_back(b);
     return bytes;
 }
 
