@@ -16,12 +16,11 @@ build=${BUILD_DIR:-build/native}
 rounds=${ROUNDS:-7}
 frames=${FRAMES:-200}
 
-[ -f "$build/CMakeCache.txt" ] || cmake --preset native -B "$build" >/dev/null
-cmake --build "$build" --target map_pass_bench >/dev/null
-program=$root/$build/client/tests/bench/map_pass_bench
-screen=2560x1440x24
 # shellcheck source=gl_runs.sh
 source "$root/bench/gl_runs.sh"
+build_native map_pass_bench
+program=$root/$build/client/tests/bench/map_pass_bench
+screen=2560x1440x24
 
 map_pass() { run "$program" '^cpu ' cpu 400 "$frames" map; }
 minimal() { run "$program" '^cpu ' cpu 400 "$frames" minimal; }

@@ -13,11 +13,10 @@ build=${BUILD_DIR:-build/native}
 rounds=${ROUNDS:-5}
 moves=${MOVES:-2000}
 
-[ -f "$build/CMakeCache.txt" ] || cmake --preset native -B "$build" >/dev/null
-cmake --build "$build" --target cursor_bench >/dev/null
-program=$root/$build/client/tests/bench/cursor_bench
 # shellcheck source=gl_runs.sh
 source "$root/bench/gl_runs.sh"
+build_native cursor_bench
+program=$root/$build/client/tests/bench/cursor_bench
 
 moves_1000() { "$program" 1000 "$moves" | grep '^cursor '; }
 series "allocations per cursor move, 1000 x 1000" allocations_per_move moves_1000 "0"

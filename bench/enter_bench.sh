@@ -11,11 +11,10 @@ cd "$root"
 build=${BUILD_DIR:-build/native}
 rounds=${ROUNDS:-5}
 
-[ -f "$build/CMakeCache.txt" ] || cmake --preset native -B "$build" >/dev/null
-cmake --build "$build" --target enter_bench client_data >/dev/null
-program=$root/$build/client/tests/bench/enter_bench
 # shellcheck source=gl_runs.sh
 source "$root/bench/gl_runs.sh"
+build_native enter_bench client_data
+program=$root/$build/client/tests/bench/enter_bench
 game_folder
 
 screen=3840x2160x24

@@ -22,12 +22,11 @@ build=${BUILD_DIR:-build/native}
 rounds=${ROUNDS:-7}
 frames=${FRAMES:-50}
 
-[ -f "$build/CMakeCache.txt" ] || cmake --preset native -B "$build" >/dev/null
-cmake --build "$build" --target frame_bench frame_anchor client_data >/dev/null
-program=$root/$build/client/tests/bench/frame_bench
-anchor=$root/$build/client/tests/bench/frame_anchor
 # shellcheck source=gl_runs.sh
 source "$root/bench/gl_runs.sh"
+build_native frame_bench frame_anchor client_data
+program=$root/$build/client/tests/bench/frame_bench
+anchor=$root/$build/client/tests/bench/frame_anchor
 game_folder
 workdir=$game
 

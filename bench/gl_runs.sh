@@ -15,6 +15,8 @@
 #   field NAME LINE, calc EXPRESSION, spread VALUES...
 #   game_folder                  a game folder with the client's data from the build tree
 #                                `build`, removed on exit; sets `game`
+#   build_native TARGET...       configures the native preset in `build` when it has no tree
+#                                yet, then builds the targets there
 # A display that another program took at the same moment fails the start: such a run is tried
 # again.
 run() {
@@ -75,4 +77,9 @@ game_folder() {
   trap 'rm -rf "$game"' EXIT
   mkdir -p "$game/data"
   cp -R "$build/client/data/." "$game/data/"
+}
+
+build_native() {
+  [ -f "$build/CMakeCache.txt" ] || cmake --preset native -B "$build" >/dev/null
+  cmake --build "$build" --target "$@" >/dev/null
 }

@@ -26,14 +26,13 @@ build=${BUILD_DIR:-build/native}
 rounds=${ROUNDS:-7}
 frames=${FRAMES:-100}
 
-[ -f "$build/CMakeCache.txt" ] || cmake --preset native -B "$build" >/dev/null
-cmake --build "$build" --target map_pass_bench >/dev/null
+# shellcheck source=gl_runs.sh
+source "$root/bench/gl_runs.sh"
+build_native map_pass_bench
 program=$root/$build/client/tests/bench/map_pass_bench
 
 screen=2560x1440x24
 pattern='^(map|trees|raw) '
-# shellcheck source=gl_runs.sh
-source "$root/bench/gl_runs.sh"
 
 sprites=$(field sprites_per_frame "$(run "$program" "$pattern" map 400 10 50)")
 map_small() { run "$program" "$pattern" map 100 "$frames" 50; }

@@ -14,11 +14,10 @@ cd "$root"
 build=${BUILD_DIR:-build/native}
 rounds=${ROUNDS:-7}
 
-[ -f "$build/CMakeCache.txt" ] || cmake --preset native -B "$build" >/dev/null
-cmake --build "$build" --target Drossmoor drossmoor_make_map client_data >/dev/null
-program=$root/$build/client/Drossmoor
 # shellcheck source=gl_runs.sh
 source "$root/bench/gl_runs.sh"
+build_native Drossmoor drossmoor_make_map client_data
+program=$root/$build/client/Drossmoor
 game_folder
 mkdir -p "$game/data/maps"
 "$root/$build/client/drossmoor_make_map" "$game/data/maps/small.dmap" 100 100 8
